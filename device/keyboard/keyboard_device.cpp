@@ -504,6 +504,8 @@ void CVantorKeyboardDevice::RefreshLights() {
       m_pPage->PaintLightButton(i, uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue, c.alpha);
     }
   }
+  // With lighting control handed to another program nothing goes out.
+  if (!m_bControlLight) return;
   LightLayout layout = CurrentLightLayout();
   if (!IsOpen() || !SendsLightFrame(layout.light.selectItem, m_cmdChannel.IsReceiverMode())) return;
   std::vector<uint8_t> frame = BuildLightFrame(leds, layout.maps.keyLed, layout.keyCount);
@@ -542,6 +544,11 @@ uint8_t CVantorKeyboardDevice::ActiveBlock() const {
   std::lock_guard<std::mutex> state(m_csState);
   return m_nActiveBlock;
 }
+bool CVantorKeyboardDevice::HasLightMode(unsigned mode) const {
+  const auto& visible = m_names.lightModeVisible;
+  return mode < m_names.lightModeNames.size() && (mode >= visible.size() || visible[mode] != 0);
+}
+
 LightState CVantorKeyboardDevice::CurrentLightState() const {
   std::lock_guard<std::mutex> state(m_csState);
   return m_light;

@@ -14,6 +14,7 @@
 #include "device/keyboard/light_engine.h"
 #include "device/keyboard/light_profile_host.h"
 #include "device/keyboard/light_thread.h"
+#include "device/light_state_device.h"
 #include "device/vantor_usb_device.h"
 #include "profile/device_name_lists.h"
 #include "profile/keyboard_profile.h"
@@ -23,7 +24,7 @@ namespace tarn::keyboard {
 // Notification that asks for the current profile to be reloaded.
 inline constexpr uint16_t kNotifyProfileChanged = 0x0402;
 
-class CVantorKeyboardDevice : public CVantorUSBDevice {
+class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice {
  public:
   // The lighting runs on `clock` and `random` (tests inject their own).
   explicit CVantorKeyboardDevice(IClock& clock = SystemClock(), IRandom& random = SystemRandom());
@@ -98,6 +99,9 @@ class CVantorKeyboardDevice : public CVantorUSBDevice {
   std::array<uint8_t, kSettingsBlockSize> Settings() const;
   uint8_t ActiveBlock() const;
   LightState CurrentLightState() const;
+  LightState GetLightState() const override { return CurrentLightState(); }
+  // A mode of the light mode list that is offered (visible).
+  bool HasLightMode(unsigned mode) const override;
   KeyboardStages Stages() const;
   KeyList Keys() const;
   std::array<uint8_t, kPowerStatusSize> PowerStatus() const;

@@ -320,6 +320,7 @@ TEST_F(KeyboardDeviceTest, LightFramesOnlyOnTheCableInHostModes) {
     m_device.CloseCommandLinks();
     Open(link);
     Connect();
+    m_device.SetControlLight(true);
     LightState light = m_device.CurrentLightState();
     for (uint8_t mode : {6, 29}) {
       light.selectItem = mode;
@@ -343,6 +344,22 @@ TEST_F(KeyboardDeviceTest, LightFramesOnlyOnTheCableInHostModes) {
   EXPECT_EQ(sent[3 * slot + 1], (100 * 128) >> 8);
   EXPECT_EQ(sent[3 * slot + 2], (50 * 128) >> 8);
   EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + static_cast<long>(frame.size())), frame);
+}
+
+TEST_F(KeyboardDeviceTest, NoLightFramesWhileAnotherProgramControlsTheLighting) {
+  Open(KeyboardLink::Cable);
+  Connect();
+  LightState light = m_device.CurrentLightState();
+  light.selectItem = 29;
+  m_device.SetKeyboardLightState(light);
+  m_device.SetControlLight(false);
+  for (int i = 0; i < 3; ++i) m_device.RefreshLights();
+  EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.LightFramePacketCount(); }), 0u);
+  const uint64_t requests = Firmware([](CKeyboardFirmware& f) { return f.HostLightRequestCount(); });
+  m_device.SetControlLight(true);
+  EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.HostLightRequestCount(); }), requests + 1);
+  m_device.RefreshLights();
+  EXPECT_GT(Firmware([](CKeyboardFirmware& f) { return f.LightFramePacketCount(); }), 0u);
 }
 
 TEST_F(KeyboardDeviceTest, TheLightThreadStepsTheEngineAfterAConnect) {

@@ -1,0 +1,18 @@
+#pragma once
+// The steps every lighting change of the main window ends with on a device:
+// the state kept in the device and its profile, the profile saved and
+// applied, and the settings record written to the device.
+#include "profile/profile_records.h"
+
+namespace tarn {
+class CVantorUSBDevice;
+}
+
+namespace tarn::lighting {
+
+// The state as the four little-endian words SetLightState takes.
+void SetLightStateBytes(CVantorUSBDevice &device, const LightState &state);
+void StoreLightState(CVantorUSBDevice &device, const LightState &state,
+                     int screenWidth, int screenHeight);
+
+} // namespace tarn::lighting
