@@ -110,6 +110,7 @@ int main() {
   LightState light = device.CurrentLightState();
   light.selectItem = 29;
   device.SetKeyboardLightState(light);
+  device.SetControlLight(true);
   for (int led = 0; led < 170; ++led) device.SetLedColor(led, 0xFF8040C0u);
   uint64_t packetsBefore = 0;
   virtualKeyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { packetsBefore = f.LightFramePacketCount(); });
