@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include <cstdlib>
+
 #include "platform/paths.h"
 #include "platform/settings_file.h"
 #include "profile/data_folders.h"
@@ -57,6 +59,30 @@ std::string LanguageFontFace(int index) {
   if (wanted != nullptr && QFontDatabase::families().contains(QString::fromUtf8(wanted)))
     return wanted;
   return QGuiApplication::font().family().toStdString();
+}
+
+std::string LocaleLanguageName(const char* lcAll, const char* lcMessages, const char* lang) {
+  const char* locale = nullptr;
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (value != nullptr && value[0] != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  if (locale == nullptr) return "en";
+  // "zh_TW.UTF-8@variant": language and territory only.
+  std::string name(locale);
+  name = name.substr(0, name.find_first_of(".@"));
+  if (name == "zh_CN" || name == "zh_SG") return "cn";
+  if (name == "zh_TW" || name == "zh_HK") return "tw";
+  return "en";
+}
+
+int LocaleLanguageIndex(const std::vector<LanguageEntry>& entries) {
+  std::string wanted = LocaleLanguageName(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == wanted) return static_cast<int>(i);
+  return 0;
 }
 
 bool ReadStoredLanguageId(int& id) {

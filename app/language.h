@@ -40,6 +40,13 @@ bool LanguageSwitchRebuildsFonts(int from, int to);
 // default face.
 std::string LanguageFontFace(int index);
 
+// The language of the user's locale for a first start: the first of LC_ALL,
+// LC_MESSAGES and LANG that is set decides; zh_CN and zh_SG read "cn",
+// zh_TW and zh_HK "tw", anything else "en" (a "Language_name").
+std::string LocaleLanguageName(const char* lcAll, const char* lcMessages, const char* lang);
+// The index of the entry named like the process's locale; 0 when none is.
+int LocaleLanguageIndex(const std::vector<LanguageEntry>& entries);
+
 // The stored id: false when nothing is stored. A value that is not a number
 // reads as kUnreadableLanguageId.
 bool ReadStoredLanguageId(int& id);

@@ -440,6 +440,7 @@ bool CMainWnd::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
   if (message == ids.activation && message != 0) {
     DebugOutputF("软件标示 %u，%llxd%llxd", message, static_cast<unsigned long long>(wParam),
                  static_cast<unsigned long long>(lParam));
+    if (lParam == 1) m_bStayInTray = false;  // a second start: the user asks for the window
     ActivateFromOutside();
     return true;
   }
@@ -537,6 +538,10 @@ void CMainWnd::OnPrepareForSleep(bool sleeping) {
 
 void CMainWnd::ActivateFromOutside() {
   if (CControlUI* noDevice = FindControl("No_device_Link")) noDevice->SetVisible(!HasVisibleDevice());
+  if (m_bStayInTray) {
+    HideToTray();
+    return;
+  }
   if (m_pPages != nullptr) m_pPages->SetPollPaused(false);
   BringToFront();
 }
@@ -604,6 +609,7 @@ void CMainWnd::OnTrayEvent(CTrayIcon::Event event) {
       hide();
       if (m_pPages != nullptr) m_pPages->SetPollPaused(true);
     } else {
+      m_bStayInTray = false;
       FitToMonitor();
       BringToFront();
       if (m_pPages != nullptr) m_pPages->SetPollPaused(false);
@@ -693,10 +699,11 @@ int CMainWnd::Receive(SkinChangedParam param) {
 // ---------------------------------------------------------------- language
 
 int CMainWnd::GetStoredLanguageIndex() const {
-  int id = 0;
-  if (!ReadStoredLanguageId(id)) return 0;
   std::vector<LanguageEntry> entries;
   if (!ReadLanguageList(LanguageConfigPath(), entries)) return 0;
+  int id = 0;
+  // Nothing is stored until the user picks a language: follow the locale.
+  if (!ReadStoredLanguageId(id)) return LocaleLanguageIndex(entries);
   return LanguageIndexOfId(entries, id);
 }
 

@@ -68,6 +68,9 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
 
   // Bring to front: the activation message and each found device.
   void ActivateFromOutside();
+  // Started minimized: the window stays in the tray until the user opens it
+  // (tray click or a second start); device arrivals do not bring it up.
+  void SetStayInTray(bool stay) { m_bStayInTray = stay; }
   void HideToTray();
   // Ends the program: stops the threads, removes the tray icon, leaves the loop.
   void Destroy();
@@ -158,6 +161,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool m_bServing = true;
   bool m_bDestroyed = false;
   bool m_bInitialised = false;
+  bool m_bStayInTray = false;
   int m_nScreenWidth = 0;
   int m_nScreenHeight = 0;
   int m_nRecordHookMode = 0;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app_messages.h"
+#include "app/command_line.h"
 #include "app/control_classes.h"
 #include "app/display_check.h"
 #include "app/main_wnd.h"
@@ -92,8 +93,14 @@ CStartup::Result CStartup::Start() {
   m_pMainWnd->resize(800, 572);
   m_pMainWnd->CenterWindow();
   // With device pages the window comes up when the first device scan has
-  // finished; without them ("windowinit" decides) it stays shown.
-  m_pMainWnd->show();
+  // finished; without them ("windowinit" decides) it stays shown. Started
+  // minimized, only the tray icon shows until the user asks for the window.
+  m_pMainWnd->SetStayInTray(m_bMinimized);
+  if (!m_bMinimized) {
+    m_pMainWnd->show();
+  } else if (!m_pMainWnd->TrayAvailable()) {
+    m_pMainWnd->showMinimized();  // nothing else could bring it back
+  }
   m_pMainWnd->WatchSleep();
   return Result::Run;
 }
@@ -125,6 +132,15 @@ bool SendActivation(int waitMs) {
 }
 
 int TarnMain(int argc, char** argv) {
+  CommandLine options;
+  if (!ParseCommandLine(argc, argv, options)) {
+    std::fprintf(stderr, "tarn: %s\nTry 'tarn --help' for the options.\n", options.error.c_str());
+    return kUsageExitCode;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? UsageText().c_str() : VersionText().c_str(), stdout);
+    return 0;
+  }
   std::string reason;
   if (!DisplayAvailable(reason, true)) {
     std::fprintf(stderr, "tarn: %s\n", reason.c_str());
@@ -140,6 +156,7 @@ int TarnMain(int argc, char** argv) {
     return 0;
   }
   CStartup startup;
+  startup.SetStartMinimized(options.minimized);
   if (startup.Start() != CStartup::Result::Run) {
     TearDownVirtualDevices();
     return 0;

@@ -30,6 +30,8 @@ class CStartup {
   // Needs a QApplication. Run: the main window is up; SecondInstance: the
   // running instance was told to come to the front; Failed: nothing runs.
   Result Start();
+  // Before Start: the window stays hidden, only the tray icon shows.
+  void SetStartMinimized(bool minimized) { m_bMinimized = minimized; }
   // The message loop; returns when the main window ends it.
   int Exec();
   // Tears down in the reverse order of Start; safe to call twice.
@@ -44,6 +46,7 @@ class CStartup {
   void UnloadFonts();
   void SetupResources();
 
+  bool m_bMinimized = false;
   std::vector<std::unique_ptr<CPrivateFont>> m_fonts;
   CInstanceLock m_lock;
   std::unique_ptr<CBusBridge> m_bus;
@@ -54,7 +57,8 @@ class CStartup {
 // with wParam 0 and lParam 1. Waits up to waitMs for it to listen.
 bool SendActivation(int waitMs);
 
-// The program: returns the process exit code (0 on every path).
+// The program: returns the process exit code (0 on every path but a
+// command line that cannot be understood).
 int TarnMain(int argc, char** argv);
 
 }  // namespace tarn

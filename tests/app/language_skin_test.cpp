@@ -67,10 +67,18 @@ class LanguageTest : public ::testing::Test {
     setenv("TARN_DATA_DIR", m_program.c_str(), 1);
     fs::remove(LanguageSettingsPath());
     CResourceManager::Instance().SetResourcePath(m_program + "skin/");
+    // The first start follows the locale; these tests start in Chinese.
+    m_oldLocale = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
+    setenv("LC_ALL", "zh_CN.UTF-8", 1);
   }
   void TearDown() override {
     m_wnd.reset();
     setenv("TARN_DATA_DIR", m_oldDataDir.c_str(), 1);
+    if (m_oldLocale.empty()) {
+      unsetenv("LC_ALL");
+    } else {
+      setenv("LC_ALL", m_oldLocale.c_str(), 1);
+    }
     CResourceManager::Instance().Release();
   }
   CLanguageWnd& OpenWindow() {
@@ -87,6 +95,7 @@ class LanguageTest : public ::testing::Test {
 
   std::string m_program;
   std::string m_oldDataDir;
+  std::string m_oldLocale;
   std::unique_ptr<CLanguageWnd> m_wnd;
 };
 
@@ -97,6 +106,47 @@ TEST(LanguageRules, FontsAreRebuiltAroundTheLanguagesWithOwnFaces) {
   } cases[] = {{-1, 0, true}, {-1, 1, true}, {3, 4, false}, {3, 2, true}, {2, 3, true},
                {0, 1, true},  {1, 3, false}, {15, 1, true}, {1, 15, true}, {4, 14, false}};
   for (const Case& c : cases) EXPECT_EQ(LanguageSwitchRebuildsFonts(c.from, c.to), c.rebuild) << c.from << "→" << c.to;
+}
+
+TEST(LanguageRules, LocaleNamesTheFirstLanguage) {
+  struct Case {
+    const char *lcAll, *lcMessages, *lang;
+    const char* name;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "en"},
+      {nullptr, nullptr, "zh_CN.UTF-8", "cn"},
+      {nullptr, nullptr, "zh_SG", "cn"},
+      {nullptr, nullptr, "zh_TW.UTF-8", "tw"},
+      {nullptr, nullptr, "zh_HK.Big5@stroke", "tw"},
+      {nullptr, nullptr, "de_DE.UTF-8", "en"},
+      {nullptr, nullptr, "C.UTF-8", "en"},
+      {nullptr, nullptr, "zh", "en"},
+      {nullptr, "zh_TW.UTF-8", "zh_CN.UTF-8", "tw"},   // LC_MESSAGES before LANG
+      {"en_US.UTF-8", "zh_TW.UTF-8", "zh_CN.UTF-8", "en"},  // LC_ALL before both
+      {"", "", "zh_HK.UTF-8", "tw"},                    // empty means unset
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LocaleLanguageName(c.lcAll, c.lcMessages, c.lang), c.name)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+}
+
+TEST_F(LanguageTest, FirstStartFollowsTheLocaleAndAStoredChoiceWins) {
+  struct Case {
+    const char* locale;
+    int storedId;  // 0: nothing stored
+    int index;
+  } cases[] = {{"zh_TW.UTF-8", 0, 2}, {"en_GB.UTF-8", 0, 1}, {"zh_SG.UTF-8", 0, 0}, {"zh_TW.UTF-8", 1033, 1},
+               {"en_GB.UTF-8", 5005, 5}};
+  for (const Case& c : cases) {
+    fs::remove(LanguageSettingsPath());
+    if (c.storedId != 0) {
+      ASSERT_TRUE(StoreLanguageIdToFile(c.storedId));
+    }
+    setenv("LC_ALL", c.locale, 1);
+    CLanguageWnd& wnd = OpenWindow();
+    EXPECT_EQ(wnd.CurrentLanguage(), c.index) << c.locale << " " << c.storedId;
+    m_wnd.reset();
+  }
 }
 
 TEST_F(LanguageTest, SwitchTableStoresAndKeepsTheChoice) {

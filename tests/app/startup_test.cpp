@@ -238,6 +238,7 @@ class MainWndTest : public ::testing::Test {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }
   QApplication& app = test::App();  // before the window
+  ScopedEnv locale{"LC_ALL", "zh_CN.UTF-8"};  // the first start's language follows it
   CTestMainWnd wnd;
 };
 
