@@ -9,6 +9,7 @@
 
 #include "app/app_messages.h"
 #include "app/command_line.h"
+#include "app/desktop_entry.h"
 #include "app/control_classes.h"
 #include "app/display_check.h"
 #include "app/main_wnd.h"
@@ -54,6 +55,7 @@ void CStartup::SetupResources() {
   CResourceManager& resources = CResourceManager::Instance();
   resources.SetResourceType(ResourceType::File);
   resources.SetResourcePath(ProgramFolder() + "skin/");
+  DebugOutputF("program folder: %s", ProgramFolder().c_str());
   // Without an index the layouts are still read by file name.
   resources.LoadResource("res.xml");
   RegisterControlClasses();
@@ -149,6 +151,7 @@ int TarnMain(int argc, char** argv) {
   QApplication application(argc, argv);
   ReleaseDisplayProbe();
   QApplication::setApplicationName(QStringLiteral("Tarn"));
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(kApplicationId));
   QApplication::setQuitOnLastWindowClosed(false);
   CQuitSignals quitSignals;  // SIGINT and SIGTERM end the loop, so shutdown runs
   if (!SetUpVirtualDevices(argc, argv)) {

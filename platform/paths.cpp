@@ -44,7 +44,10 @@ std::string ProgramFolder() {
   auto slash = exe.rfind('/');
   if (slash != std::string::npos) {
     std::string folder = exe.substr(0, slash + 1);
-    if (FolderExists(folder + "skin") || FolderExists(folder + "DefaultData")) return folder;
+    // A build tree keeps the data beside the program; an installation under
+    // any prefix keeps it in <prefix>/share/tarn beside <prefix>/bin.
+    for (const std::string& candidate : {folder, folder + "../share/tarn/"})
+      if (FolderExists(candidate + "skin") || FolderExists(candidate + "DefaultData")) return candidate;
   }
   return "/usr/share/tarn/";
 }

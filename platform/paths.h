@@ -2,7 +2,8 @@
 // Where things live on this platform.
 //   program folder  - run-time data (skin, Font, DefaultData, SDK): TARN_DATA_DIR,
 //                     else the executable's folder when it holds "skin" or
-//                     "DefaultData", else /usr/share/tarn.
+//                     "DefaultData", else ../share/tarn beside it when that
+//                     does (an installation), else /usr/share/tarn.
 //   user data       - $XDG_DATA_HOME/Tarn (default ~/.local/share/Tarn)
 //   settings        - $XDG_CONFIG_HOME/Tarn (default ~/.config/Tarn)
 //   runtime         - $XDG_RUNTIME_DIR (default /tmp/tarn-<uid>): lock and bus
