@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "app/battery_alerts.h"
 #include "app/language.h"
 #include "app/main_wnd.h"
 #include "app/skin_frame.h"
@@ -239,6 +240,9 @@ std::set<std::string> TextIdsInUse() {
   walk(lights);
   EXPECT_GT(ids.size(), 30u);
   ids.insert("correct_off_text");
+  for (BatteryAlert alert : {BatteryAlert::Low15, BatteryAlert::Low5, BatteryAlert::Charged})
+    ids.insert(BatteryAlertTextId(alert));
+  ids.insert("battery_charging_text");
   for (const auto& row : kKeyboardKeyTable) ids.insert(row.nameId);
   for (const auto* table : {kMouseButtonTable.data(), kDpiTable.data(), kSystemTable.data()}) (void)table;
   for (const auto& row : kMouseButtonTable) ids.insert(row.nameId);
