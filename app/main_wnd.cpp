@@ -22,6 +22,7 @@
 #include "app/message_box.h"
 #include "app/pages/device_page_ui.h"
 #include "app/pages/device_pages.h"
+#include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watcher.h"
 #include "app/window_fit.h"
@@ -36,6 +37,14 @@
 
 namespace tarn {
 namespace {
+
+// The settings window, beside the main window or centred; its messages to
+// the main window are queued like the system's own.
+void OpenSettings(CMainWnd* wnd, bool beside) {
+  SetWndOptions options = DefaultSetWndOptions(wnd->Pages(), wnd->CurrentLanguage());
+  options.toMain = [wnd](uint32_t message, int64_t w, int64_t l) { wnd->PostWindowMessage(message, w, l); };
+  ShowSetWnd(wnd, std::move(options), beside);
+}
 
 const char* const kTitleButtons[] = {"closebtn", "maxbtn",       "restorebtn", "minbtn", "skinbtn",
                                      "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
@@ -198,6 +207,7 @@ void CMainWnd::BuildRoutes() {
   m_router.OnName("click", "maxbtn", [this](TNotifyUI&) { showMaximized(); });
   m_router.OnName("click", "restorebtn", [this](TNotifyUI&) { showNormal(); });
   m_router.OnName("click", "skinbtn", [](TNotifyUI& msg) { CSkinFrame::Open(msg.pSender); });
+  m_router.OnName("click", "setbtn", [this](TNotifyUI&) { OpenSettings(this, true); });
   for (const char* idle : {"gamemodebtn", "cloudbtn", "smarteyesbtn"}) m_router.OnName("click", idle, [](TNotifyUI&) {});
   m_router.OnName("click", "default_btn", [this](TNotifyUI&) { ResetToDefaults(); });
   m_router.OnName("click", "device_select_prev", pages);
@@ -236,6 +246,7 @@ void CMainWnd::BuildRoutes() {
     Destroy();
   };
   m_menuCommands["about_menu"] = [this] { ShowAbout(this); };
+  m_menuCommands["setwnd_menu"] = [this] { OpenSettings(this, false); };
   for (const RecordItem& item : kRecordItems) {
     int hookMode = item.hookMode;
     int timeMode = item.timeMode;
@@ -429,6 +440,7 @@ void CMainWnd::BuildMessages() {
                                            keyboard->UpdateKeyCaptions();
                                      },
                                      true};
+  m_messages[kMsgOpenSettings] = {[this](int64_t, int64_t) { OpenSettings(this, false); }, true};
   m_messages[kMsgClearSetImage] = {[this](int64_t, int64_t) {
                                      if (CControlUI* set = FindControl("setbtn")) set->SetAttribute("foreimage", "");
                                    },
@@ -442,6 +454,10 @@ bool CMainWnd::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
                  static_cast<unsigned long long>(lParam));
     if (lParam == 1) m_bStayInTray = false;  // a second start: the user asks for the window
     ActivateFromOutside();
+    return true;
+  }
+  if (message == ids.tool15 && message != 0) {
+    if (CSetWnd* settings = OpenSetWnd()) settings->OnUpdaterMessage(wParam, lParam);
     return true;
   }
   if (message == ids.tool17 && message != 0) {
@@ -571,6 +587,7 @@ bool CMainWnd::OnCloseRequest() {
 void CMainWnd::CloseChildWindows() {
   if (m_pMenu != nullptr) m_pMenu->Close();
   if (CAboutWnd* about = OpenAboutWnd()) about->Close(0);
+  if (CSetWnd* settings = OpenSetWnd()) settings->ForceClose();
 }
 
 void CMainWnd::StopThreads() {
@@ -726,6 +743,7 @@ void CMainWnd::SwitchLanguage(int index) {
   StoreLanguageId(entry.id);
   update();
   if (CAboutWnd* about = OpenAboutWnd()) about->HandleMessage(kMsgLanguageChanged, 0, 0);
+  if (CSetWnd* settings = OpenSetWnd()) settings->HandleMessage(kMsgLanguageChanged, 0, 0);
 }
 
 bool CMainWnd::StoreLanguageId(int id) {

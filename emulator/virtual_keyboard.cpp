@@ -16,12 +16,20 @@ CVirtualKeyboard::~CVirtualKeyboard() {
   Unplug(KeyboardLink::Receiver);
 }
 
+void CVirtualKeyboard::SetHidVersion(uint16_t version) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_nHidVersion = version;
+}
+
 std::string CVirtualKeyboard::Plug(CVirtualBus& bus, KeyboardLink link, const std::string& name) {
   Unplug(link);
   HidNodeInfo info;
   info.vendorId = kVirtualVendorId;
   info.productId = link == KeyboardLink::Cable ? kVirtualCableProductId : kVirtualReceiverProductId;
-  info.versionNumber = 0x0100;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    info.versionNumber = m_nHidVersion;
+  }
   info.interfaceNumber = 1;
   info.reportDescriptor = KeyboardInterfaceDescriptor();
   auto node = std::make_shared<CVirtualHidDevice>(std::move(info), [this, link](const uint8_t* report, size_t length) {

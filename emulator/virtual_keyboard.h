@@ -25,6 +25,9 @@ class CVirtualKeyboard {
   explicit CVirtualKeyboard(KeyboardLink made = KeyboardLink::Cable);
   ~CVirtualKeyboard();
 
+  // The HID version number (release) the nodes plugged after this report.
+  void SetHidVersion(uint16_t version);
+
   // Plugs the cable or the receiver into `bus` under `name`; gives the node.
   std::string Plug(CVirtualBus& bus, KeyboardLink link, const std::string& name);
   void Unplug(KeyboardLink link);
@@ -41,6 +44,7 @@ class CVirtualKeyboard {
  private:
   mutable std::mutex m_mutex;
   CKeyboardFirmware m_firmware;
+  uint16_t m_nHidVersion = 0x0100;
   CVirtualBus* m_buses[2] = {nullptr, nullptr};
   std::string m_names[2];
   std::shared_ptr<CVirtualHidDevice> m_nodes[2];

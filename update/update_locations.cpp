@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "platform/settings_file.h"
 #include "profile/data_folders.h"
@@ -37,6 +38,16 @@ bool SetUpdateBaseAddressSetting(const std::string& address) {
   file.Load();
   file.Set(kSection, kKey, address);
   return file.Save();
+}
+
+UpdatePublicKey UpdatePublisherKey() {
+  const char* env = std::getenv(kUpdateKeyEnv);
+  UpdatePublicKey key{};
+  if (env != nullptr && env[0] != '\0') {
+    if (ParseUpdatePublicKey(env, key)) return key;
+    DebugOutputF("%s is not a base64 Ed25519 public key; the built-in key stays\n", kUpdateKeyEnv);
+  }
+  return BuiltInUpdatePublicKey();
 }
 
 std::string UpdateDownloadFolder() {

@@ -2,12 +2,18 @@
 // Where the update check talks to and where it keeps its files.
 #include <string>
 
+#include "update/update_signature.h"
+
 namespace tarn {
 
 // The server's base address when nothing else is set.
 constexpr const char* kDefaultUpdateBaseAddress = "https://update.tarn.example/";
 // Overrides the setting (for a local or staging server).
 constexpr const char* kUpdateAddressEnv = "TARN_UPDATE_URL";
+// A publisher key for a staging feed: standard base64 of the 32-byte
+// Ed25519 public key. Whoever can set this can also preload code into the
+// process, so it opens nothing new.
+constexpr const char* kUpdateKeyEnv = "TARN_UPDATE_KEY";
 // The setting: settings folder + "update.ini", [Update] BaseAddress=...
 constexpr const char* kUpdateSettingsName = "update.ini";
 
@@ -16,6 +22,9 @@ constexpr const char* kUpdateSettingsName = "update.ini";
 std::string UpdateBaseAddress();
 // Stores the setting; false when the file cannot be written.
 bool SetUpdateBaseAddressSetting(const std::string& address);
+
+// The key of TARN_UPDATE_KEY when set and well formed, else the built-in one.
+UpdatePublicKey UpdatePublisherKey();
 
 // $XDG_CACHE_HOME/Tarn/UpdateData/ (default ~/.cache), created with mode 0700
 // and kept at it. Empty when it cannot be made.

@@ -31,6 +31,19 @@ const UpdatePublicKey& BuiltInUpdatePublicKey() {
   return key;
 }
 
+bool ParseUpdatePublicKey(const std::string& base64, UpdatePublicKey& key) {
+  if (!EnsureSodium()) return false;
+  UpdatePublicKey parsed{};
+  size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(parsed.data(), parsed.size(), base64.data(), base64.size(), nullptr, &length, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      length != parsed.size() || end != base64.data() + base64.size())
+    return false;
+  key = parsed;
+  return true;
+}
+
 std::string SignedUpdateText(const std::string& name, const std::string& version, const std::string& sha256) {
   return "tarn-update-1\n" + name + "\n" + version + "\n" + LowerCase(sha256);
 }

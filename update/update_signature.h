@@ -13,6 +13,9 @@ using UpdatePublicKey = std::array<uint8_t, 32>;
 // The publisher's key built into the program.
 const UpdatePublicKey& BuiltInUpdatePublicKey();
 
+// Reads a key written in standard base64; false unless it is 32 bytes.
+bool ParseUpdatePublicKey(const std::string& base64, UpdatePublicKey& key);
+
 // The exact bytes that are signed: "tarn-update-1\n" name "\n" version "\n"
 // sha256 (lower-case hex).
 std::string SignedUpdateText(const std::string& name, const std::string& version, const std::string& sha256);

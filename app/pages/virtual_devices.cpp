@@ -1,5 +1,6 @@
 #include "app/pages/virtual_devices.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -32,13 +33,15 @@ bool Value(const char* arg, const char* option, std::string& value) {
 bool SetUpVirtualDevices(int argc, char** argv) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_error.clear();
-  std::string links, dir;
+  std::string links, dir, hidVersion;
   bool wantKeyboard = false, wantDir = false;
   for (int i = 1; i < argc && argv[i]; ++i) {
     std::string value;
     if (Value(argv[i], "--virtual-keyboard", value)) {
       links = value;
       wantKeyboard = true;
+    } else if (Value(argv[i], "--virtual-hid-version", value)) {
+      hidVersion = value;
     } else if (Value(argv[i], "--virtual-dir", value)) {
       dir = value;
       wantDir = true;
@@ -47,6 +50,15 @@ bool SetUpVirtualDevices(int argc, char** argv) {
   if (wantKeyboard && links != "cable" && links != "receiver" && links != "both") {
     g_error = "--virtual-keyboard takes cable, receiver or both";
     return false;
+  }
+  unsigned long version = 0x0100;
+  if (!hidVersion.empty()) {
+    char* end = nullptr;
+    version = std::strtoul(hidVersion.c_str(), &end, 0);
+    if (end == hidVersion.c_str() || *end != '\0' || version == 0 || version > 0xFFFF) {
+      g_error = "--virtual-hid-version takes a number from 1 to 0xFFFF";
+      return false;
+    }
   }
   if (wantDir && dir.empty()) {
     g_error = "--virtual-dir needs a folder";
@@ -63,6 +75,7 @@ bool SetUpVirtualDevices(int argc, char** argv) {
     const bool receiverOnly = links == "receiver";
     g_devices->keyboard = std::make_unique<emu::CVirtualKeyboard>(receiverOnly ? emu::KeyboardLink::Receiver
                                                                                : emu::KeyboardLink::Cable);
+    g_devices->keyboard->SetHidVersion(static_cast<uint16_t>(version));
     if (links != "receiver") g_devices->keyboard->Plug(*g_devices->bus, emu::KeyboardLink::Cable, "keyboard-cable");
     if (links != "cable")
       g_devices->keyboard->Plug(*g_devices->bus, emu::KeyboardLink::Receiver, "keyboard-receiver");

@@ -2,7 +2,9 @@
 // Keyboards without hardware: "--virtual-keyboard=cable|receiver|both" puts
 // the emulator's keyboard on a virtual bus that discovery lists beside the
 // hidraw nodes; "--virtual-dir=PATH" also lists the device sockets other
-// processes serve there (tarn-vkbd). Call before the main window is built.
+// processes serve there (tarn-vkbd); "--virtual-hid-version=0x0103" gives
+// the virtual keyboard that HID version number (its firmware release).
+// Call before the main window is built.
 #include <string>
 
 namespace tarn {

@@ -26,14 +26,6 @@ using test::ScriptedReply;
 
 constexpr const char* kToolMessage15 = "{4695579F-999A-41d4-9FAF-EFFCE93EBF15}";
 
-int CountLines(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  int count = 0;
-  while (std::getline(in, line)) ++count;
-  return count;
-}
-
 struct OfferedRow {
   std::string displayName = "Tarn";
   std::string version = "0104";
@@ -102,8 +94,8 @@ class UpdateEngineTest : public testing::Test {
     m_server.Set(path, Reply(200, row.file));
   }
 
-  std::string Installer(int exitStatus, const std::string& reports) {
-    return test::InstallerScript(m_ranFile, exitStatus, reports);
+  std::string Installer(int exitStatus, const std::string& reports, int lingerSeconds = 0) {
+    return test::InstallerScript(m_ranFile, exitStatus, reports, lingerSeconds);
   }
 
   void Open(std::vector<UpdateModelRow> rows, const std::string& base = {}) {
@@ -218,7 +210,7 @@ TEST_F(UpdateEngineTest, AnswersThatOfferNothing) {
     EXPECT_EQ(snapshot.nState, kUpdateAllCurrent) << c.what;
     m_engine->Stop();
   }
-  EXPECT_EQ(CountLines(m_ranFile), 0);
+  EXPECT_EQ(test::InstallerRuns(m_ranFile), 0);
 }
 
 TEST_F(UpdateEngineTest, FullUpdateRunsTheInstallerOnce) {
@@ -232,7 +224,7 @@ TEST_F(UpdateEngineTest, FullUpdateRunsTheInstallerOnce) {
   EXPECT_EQ(snapshot.records[0].strCurVersion, "V0104");
   EXPECT_FALSE(snapshot.records[0].bTicked);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // room for a second, wrong run
-  EXPECT_EQ(CountLines(m_ranFile), 1);
+  EXPECT_EQ(test::InstallerRuns(m_ranFile), 1);
   EXPECT_TRUE(m_engine->CanClose());
   EXPECT_TRUE(FileExists(UpdateDownloadFolder() + "Tarn.exe"));
 }
@@ -252,7 +244,20 @@ TEST_F(UpdateEngineTest, InstallerExitStatusStandsInForAMissingReport) {
     EXPECT_EQ(m_engine->Snapshot().nState, c.state) << c.exitStatus;
     m_engine->Stop();
   }
-  EXPECT_EQ(CountLines(m_ranFile), 2);
+  EXPECT_EQ(test::InstallerRuns(m_ranFile), 2);
+}
+
+TEST_F(UpdateEngineTest, UpdaterReportOutweighsTheLaterExitStatus) {
+  // It reports success on the bus, then exits 3 a moment later.
+  Serve("QUVEX_1_ZT3K1_Tarn_1", Offer("Tarn", "0104", "1.0.4", Installer(3, "4 40 1 0", 1)));
+  Open(KeyboardAndApp(0x0103, 0));
+  ASSERT_TRUE(WaitForCheck());
+  m_engine->Confirm();
+  ASSERT_TRUE(WaitForRow(0, kUpdateDone));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the installer's end
+  auto snapshot = m_engine->Snapshot();
+  EXPECT_EQ(snapshot.records[0].nStatus, kUpdateDone);
+  EXPECT_EQ(snapshot.nState, kUpdateAllCurrent);
 }
 
 TEST_F(UpdateEngineTest, TamperedDownloadsNeverRun) {
@@ -289,7 +294,7 @@ TEST_F(UpdateEngineTest, FailedDownloadsCanBeChosenAgain) {
   ASSERT_TRUE(m_engine->SetTicked(0, true));
   m_engine->Confirm();
   ASSERT_TRUE(WaitForRow(0, kUpdateDone));
-  EXPECT_EQ(CountLines(m_ranFile), 1);
+  EXPECT_EQ(test::InstallerRuns(m_ranFile), 1);
 }
 
 TEST_F(UpdateEngineTest, CloseIsRefusedWhileDownloadingAndStopIsPrompt) {

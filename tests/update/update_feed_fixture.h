@@ -3,6 +3,7 @@
 // scripts a signed update feed serves.
 #include <sodium.h>
 
+#include <fstream>
 #include <string>
 
 #include "update/update_signature.h"
@@ -41,10 +42,21 @@ inline std::string Sha256Hex(const std::string& bytes) {
 }
 
 // An installer that runs the stand-in updater: notes its run in ranFile,
-// reports the given messages ("1 0" ...) and exits with exitStatus.
-inline std::string InstallerScript(const std::string& ranFile, int exitStatus, const std::string& reports) {
-  return "#!/bin/sh\nexec '" TARN_TEST_UPDATER "' '" + ranFile + "' " + std::to_string(exitStatus) + " " + reports +
-         "\n";
+// reports the given messages ("1 0" ...), stays lingerSeconds and exits with
+// exitStatus.
+inline std::string InstallerScript(const std::string& ranFile, int exitStatus, const std::string& reports,
+                                   int lingerSeconds = 0) {
+  return "#!/bin/sh\n'" TARN_TEST_UPDATER "' '" + ranFile + "' 0 " + reports + "\nsleep " +
+         std::to_string(lingerSeconds) + "\nexit " + std::to_string(exitStatus) + "\n";
+}
+
+// How many times the stand-in updater ran (one line per run in ranFile).
+inline int InstallerRuns(const std::string& ranFile) {
+  std::ifstream in(ranFile);
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) ++count;
+  return count;
 }
 
 }  // namespace tarn::test
