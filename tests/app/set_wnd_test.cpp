@@ -216,6 +216,11 @@ TEST_F(SetWndFixture, UnreachableServerAndTheLanguagePage) {
     Send(combo, "itemselect", other);
     EXPECT_TRUE(test::WaitFor([&] { return wnd->CurrentLanguage() == other; }));
     EXPECT_EQ(settings.Language(), other);
+    // The choice is stored; later tests expect the first language again.
+    int first = languageBefore < 0 ? 0 : languageBefore;
+    combo->SelectItem(first);
+    Send(combo, "itemselect", first);
+    EXPECT_TRUE(test::WaitFor([&] { return wnd->CurrentLanguage() == first; }));
 
     Send(settings.FindControl("set_in_update_wnd_btn"), "click");
     EXPECT_FALSE(settings.FindControl("update_tishi_layout")->IsVisible());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -120,6 +121,9 @@ bool CUpdateTestServer::MakeCertificate(const std::string& scratchFolder) {
 }
 
 bool CUpdateTestServer::Start(bool tls, const std::string& scratchFolder) {
+  // Clients hang up on purpose (refused certificates, stops); OpenSSL's
+  // writes to such a peer must fail, not end the process.
+  ::signal(SIGPIPE, SIG_IGN);
   m_bTls = tls;
   if (tls && !MakeCertificate(scratchFolder)) return false;
   m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
