@@ -56,9 +56,9 @@ std::string UserDataFolder() {
   return WithSlash(EnvOr("XDG_DATA_HOME", Home() + "/.local/share")) + "Tarn/";
 }
 
-std::string SettingsFolder() {
-  return WithSlash(EnvOr("XDG_CONFIG_HOME", Home() + "/.config")) + "Tarn/";
-}
+std::string ConfigHomeFolder() { return WithSlash(EnvOr("XDG_CONFIG_HOME", Home() + "/.config")); }
+
+std::string SettingsFolder() { return ConfigHomeFolder() + "Tarn/"; }
 
 std::string RuntimeFolder() {
   return WithSlash(EnvOr("XDG_RUNTIME_DIR", "/tmp/tarn-" + std::to_string(::getuid())));

@@ -15,6 +15,8 @@ namespace tarn {
 std::string ProgramFolder();
 std::string UserDataFolder();
 std::string SettingsFolder();
+// $XDG_CONFIG_HOME (default ~/.config), where the desktop's own settings live.
+std::string ConfigHomeFolder();
 std::string RuntimeFolder();
 std::string ExecutablePath();
 
