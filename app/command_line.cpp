@@ -23,6 +23,7 @@ const OptionRow kOwnOptions[] = {
     {"--minimized", Takes::Nothing, &CommandLine::minimized},
     {"--virtual-keyboard", Takes::Value, nullptr},
     {"--virtual-dir", Takes::Value, nullptr},
+    {"--virtual-hid-version", Takes::Value, nullptr},
 };
 
 // Options QApplication takes out of argv itself, with one or two dashes.
@@ -99,12 +100,14 @@ std::string UsageText() {
          "  --virtual-keyboard=LINK     serve an emulated keyboard: cable, receiver or both\n"
          "  --virtual-dir=FOLDER        also use the emulated devices served in FOLDER\n"
          "                              (see tarn-vkbd)\n"
+         "  --virtual-hid-version=N     the emulated keyboard's firmware release (0x0100)\n"
          "  -h, --help                  show this help and exit\n"
          "  --version                   show the version and exit\n"
          "\n"
          "Qt's own options (-platform, -display, -style ...) are passed to the toolkit.\n"
          "TARN_DEBUG=1 writes diagnostic lines to standard error; TARN_DATA_DIR names\n"
-         "the folder that holds skin, Font and DefaultData.\n";
+         "the folder that holds skin, Font and DefaultData; TARN_UPDATE_URL names the\n"
+         "update server.\n";
 }
 
 std::string VersionText() { return std::string("tarn ") + TARN_VERSION + "\n"; }

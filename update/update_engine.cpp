@@ -78,7 +78,8 @@ UpdateSnapshot CUpdateEngine::Snapshot() const {
 
 bool CUpdateEngine::SetTicked(size_t row, bool ticked) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (row >= m_state.records.size() || !m_state.records[row].bTickEnabled) return false;
+  if (row >= m_state.records.size() || !m_state.records[row].bTickEnabled || m_state.records[row].bRefused)
+    return false;
   m_state.records[row].bTicked = ticked;
   return true;
 }
@@ -124,6 +125,13 @@ void CUpdateEngine::SetStatus(UpdateRecord& record, int status) {
   record.nStatus = status;
   record.bTickEnabled = status == kUpdateNeeded || status == kUpdateNeeded2 || status == kUpdateFailed;
   if (status == kUpdateDownloading) record.nProgress = 0;
+  // "Updating" ends with the last row on its way: a failure leaves rows the
+  // user can choose again.
+  if (status == kUpdateFailed && m_state.nState == kUpdateUpdating &&
+      std::none_of(m_state.records.begin(), m_state.records.end(), [](const UpdateRecord& r) {
+        return r.nStatus >= kUpdateDownloadWait && r.nStatus <= kUpdateInstalling;
+      }))
+    m_state.nState = kUpdateAvailable;
 }
 
 void CUpdateEngine::ApplyUpdaterMessage(int64_t wParam, int64_t lParam) {
@@ -143,7 +151,7 @@ void CUpdateEngine::ApplyUpdaterMessage(int64_t wParam, int64_t lParam) {
         return;
       bool pending = false;
       for (UpdateRecord& record : records) {
-        if (record.nStatus == kUpdateDone) continue;
+        if (record.nStatus == kUpdateDone || record.bRefused) continue;
         record.bTickEnabled = true;
         pending = true;
       }
@@ -190,7 +198,7 @@ void CUpdateEngine::CheckThread(const CStopEvent& stop) {
     std::lock_guard<std::mutex> lock(m_mutex);
     bool offered = false;
     for (UpdateRecord& record : m_state.records) {
-      bool pending = record.nStatus != kUpdateDone;
+      bool pending = record.nStatus != kUpdateDone && !record.bRefused;
       record.bTicked = pending;
       record.bTickEnabled = pending;
       offered = offered || record.nStatus == kUpdateNeeded;
@@ -238,7 +246,11 @@ void CUpdateEngine::CheckRow(size_t index, const CStopEvent& stop, bool& unreach
                                            parsed.strSha256, parsed.strSignature);
     if (!versionRead) DebugOutputF("更新：%s 的版本号无效\n", row.strDisplayName.c_str());
     if (!signedRow) DebugOutputF("更新：%s 的签名无效，不提供更新\n", row.strDisplayName.c_str());
-    if (versionRead && signedRow && offered > row.nVersion) status = kUpdateNeeded;
+    if (versionRead && offered > row.nVersion) {
+      // A newer file nobody vouches for is shown as failed, never offered.
+      status = signedRow ? kUpdateNeeded : kUpdateFailed;
+      record.bRefused = !signedRow;
+    }
   } else {
     record.strNewVersion.clear();
   }
@@ -248,6 +260,7 @@ void CUpdateEngine::CheckRow(size_t index, const CStopEvent& stop, bool& unreach
     std::lock_guard<std::mutex> lock(m_mutex);
     SetStatus(record, status);
     record.bTickEnabled = false;
+    record.bTicked = false;
     m_state.records[index] = record;
   }
   WriteUpdateTime(m_config.updateTimePath, TodayUpdateDate());

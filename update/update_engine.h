@@ -44,6 +44,7 @@ struct UpdateRecord {
   int nProgress = 0;  // percent
   bool bTicked = false;
   bool bTickEnabled = false;
+  bool bRefused = false;  // a newer version whose signature does not verify: shown failed, never offered
   std::string strName;  // the row's display name
   std::string strCurVersion, strVersionName, strNewVersion, strDownloadUrl, strLocalFile;
   std::string strOfferedVersion, strSha256, strSignature;  // as the server sent them

@@ -24,6 +24,7 @@ TEST(CommandLine, ReadsOwnOptionsPassesToolkitOptionsRefusesTheRest) {
       {{"--version"}, true, false, true, false, ""},
       {{"--minimized", "--virtual-keyboard=both"}, true, false, false, true, ""},
       {{"--virtual-dir=/tmp/devices"}, true, false, false, false, ""},
+      {{"--virtual-hid-version=0x0103"}, true, false, false, false, ""},
       {{"-platform", "offscreen", "--minimized"}, true, false, false, true, ""},
       {{"--platform", "xcb", "-style=fusion", "-reverse"}, true, false, false, false, ""},
       {{"--verison"}, false, false, false, false, "unknown option '--verison'"},

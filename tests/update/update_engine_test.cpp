@@ -180,36 +180,53 @@ TEST_F(UpdateEngineTest, UnreachableServerGivesStateTwo) {
 }
 
 TEST_F(UpdateEngineTest, AnswersThatOfferNothing) {
-  // Each case is one answer for the keyboard row; none may be offered.
+  // Each case is one answer for the keyboard row; none may be offered, and a
+  // newer version nobody vouches for shows as failed.
   test::CTestPublisher stranger;
   std::string file = Installer(0, "1 0");
   struct Case {
     const char* what;
     std::function<void(OfferedRow&)> change;
     int status;
+    int httpStatus;
   } cases[] = {
-      {"signed by another key", [&](OfferedRow& r) { r.signer = &stranger; }, 200},
-      {"name changed after signing", [](OfferedRow& r) { r.signedName = "Wren"; }, 200},
-      {"version changed after signing", [](OfferedRow& r) { r.signedVersion = "0103"; }, 200},
-      {"digest changed after signing", [&](OfferedRow& r) { r.digest = std::string(64, 'a'); r.signedDigest = test::Sha256Hex(file); }, 200},
-      {"version not a number", [](OfferedRow& r) { r.version = "01z4"; }, 200},
-      {"version too large", [](OfferedRow& r) { r.version = "1ffffffff"; }, 200},
-      {"same version", [](OfferedRow& r) { r.version = "0103"; }, 200},
-      {"error status", [](OfferedRow&) {}, 500},
+      {"signed by another key", [&](OfferedRow& r) { r.signer = &stranger; }, kUpdateFailed, 200},
+      {"name changed after signing", [](OfferedRow& r) { r.signedName = "Wren"; }, kUpdateFailed, 200},
+      {"version changed after signing", [](OfferedRow& r) { r.signedVersion = "0103"; }, kUpdateFailed, 200},
+      {"digest changed after signing",
+       [&](OfferedRow& r) {
+         r.digest = std::string(64, 'a');
+         r.signedDigest = test::Sha256Hex(file);
+       },
+       kUpdateFailed, 200},
+      {"version not a number", [](OfferedRow& r) { r.version = "01z4"; }, kUpdateDone, 200},
+      {"version too large", [](OfferedRow& r) { r.version = "1ffffffff"; }, kUpdateDone, 200},
+      {"same version", [](OfferedRow& r) { r.version = "0103"; }, kUpdateDone, 200},
+      {"error status", [](OfferedRow&) {}, kUpdateDone, 500},
   };
   for (const Case& c : cases) {
     OfferedRow row = Offer("Tarn", "0104", "", file);
     c.change(row);
     Serve("QUVEX_1_ZT3K1_Tarn_1", row);
-    if (c.status != 200) m_server.Set("/updates", Reply(c.status, "{\"name\":\"x\",\"version\":\"0104\"}"), "app_key=QUVEX_1_ZT3K1_Tarn_1&");
+    if (c.httpStatus != 200)
+      m_server.Set("/updates", Reply(c.httpStatus, "{\"name\":\"x\",\"version\":\"0104\"}"), "app_key=QUVEX_1_ZT3K1_Tarn_1&");
     Open(KeyboardAndApp(0x0103, 0));
     ASSERT_TRUE(WaitForCheck()) << c.what;
     auto snapshot = m_engine->Snapshot();
     ASSERT_EQ(snapshot.records.size(), 1u);
-    EXPECT_EQ(snapshot.records[0].nStatus, kUpdateDone) << c.what;
+    const UpdateRecord& record = snapshot.records[0];
+    EXPECT_EQ(record.nStatus, c.status) << c.what;
+    EXPECT_FALSE(record.bTicked) << c.what;
+    EXPECT_FALSE(record.bTickEnabled) << c.what;
+    EXPECT_FALSE(m_engine->SetTicked(0, true)) << c.what;
     EXPECT_EQ(snapshot.nState, kUpdateAllCurrent) << c.what;
+    // Even a confirmation fetches and runs nothing.
+    m_engine->Confirm();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_engine->Snapshot().records[0].nStatus, c.status) << c.what;
     m_engine->Stop();
   }
+  for (const auto& request : m_server.Requests()) EXPECT_EQ(request.target, "/updates");
   EXPECT_EQ(test::InstallerRuns(m_ranFile), 0);
 }
 
@@ -234,7 +251,7 @@ TEST_F(UpdateEngineTest, InstallerExitStatusStandsInForAMissingReport) {
     int exitStatus;
     int status;
     int state;
-  } cases[] = {{3, kUpdateFailed, kUpdateUpdating}, {0, kUpdateDone, kUpdateAllCurrent}};
+  } cases[] = {{3, kUpdateFailed, kUpdateAvailable}, {0, kUpdateDone, kUpdateAllCurrent}};
   for (const Case& c : cases) {
     Serve("QUVEX_1_ZT3K1_Tarn_1", Offer("Tarn", "0104", "1.0.4", Installer(c.exitStatus, "")));
     Open(KeyboardAndApp(0x0103, 0));
@@ -277,6 +294,8 @@ TEST_F(UpdateEngineTest, TamperedDownloadsNeverRun) {
     m_engine->Confirm();
     ASSERT_TRUE(WaitForRow(0, kUpdateFailed)) << c.what;
     EXPECT_FALSE(FileExists(UpdateDownloadFolder() + "Tarn.exe")) << c.what;
+    EXPECT_EQ(m_engine->Snapshot().nState, kUpdateAvailable) << c.what;  // chosen again, not "updating"
+    EXPECT_TRUE(m_engine->Snapshot().records[0].bTickEnabled) << c.what;
     m_engine->Stop();
   }
   EXPECT_FALSE(FileExists(m_ranFile));

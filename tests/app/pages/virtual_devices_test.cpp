@@ -40,6 +40,11 @@ TEST(VirtualDevices, OptionValues) {
       {{"--virtual-keyboard="}, false},
       {{"--virtual-dir="}, false},
       {{"--virtual-dir=/tmp/nowhere", "--virtual-keyboard=receiver"}, true},
+      {{"--virtual-keyboard=cable", "--virtual-hid-version=0x0103"}, true},
+      {{"--virtual-keyboard=cable", "--virtual-hid-version=259"}, true},
+      {{"--virtual-keyboard=cable", "--virtual-hid-version=0"}, false},
+      {{"--virtual-keyboard=cable", "--virtual-hid-version=0x10000"}, false},
+      {{"--virtual-keyboard=cable", "--virtual-hid-version=1.3"}, false},
   };
   for (const Case& c : cases) {
     Args args(c.args);
@@ -62,6 +67,21 @@ TEST(VirtualDevices, BothLinksGiveTheKeyboardOnItsCable) {
              w.pages->KnownDevices().Row(2).Connected;
     }));
     EXPECT_FALSE(keyboard->m_cmdChannel.IsReceiverMode());
+    EXPECT_EQ(keyboard->m_cmdChannel.m_hidWired.Attributes().VersionNumber, 0x0100);  // no version given
+  }
+  TearDownVirtualDevices();
+}
+
+TEST(VirtualDevices, ChosenHidVersionIsWhatTheLinkReports) {
+  Args args({"--virtual-keyboard=cable", "--virtual-hid-version=0x0103"});
+  ASSERT_TRUE(SetUpVirtualDevices(args.argc(), args.argv()));
+  {
+    test::PagesWindow w;
+    w.pages->BuildInitialPages();
+    w.pages->StartDiscovery();
+    CVantorUSBDevice* keyboard = w.pages->PageForRow(1)->GetDevice();
+    ASSERT_TRUE(test::WaitFor([&] { return keyboard->m_cmdChannel.IsOpen(); }));
+    EXPECT_EQ(keyboard->m_cmdChannel.m_hidWired.Attributes().VersionNumber, 0x0103);
   }
   TearDownVirtualDevices();
 }
