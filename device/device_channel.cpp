@@ -162,8 +162,9 @@ int CDeviceChannel::QuietLocked(const Frame& packet, uint8_t* reply, size_t repl
 }
 
 int CDeviceChannel::SendLightFrame(const uint8_t* request, size_t length, uint8_t* reply, size_t replyLength,
-                                   uint32_t& transferred) {
+                                   uint32_t& transferred, bool* dropped) {
   transferred = 0;
+  if (dropped) *dropped = false;
   if (!m_bOpen || m_bReceiverMode) return kResultNoReply;
   std::lock_guard<std::recursive_mutex> light(m_csLight);
   // Frames follow every few milliseconds: one that would have to wait for a
@@ -172,6 +173,7 @@ int CDeviceChannel::SendLightFrame(const uint8_t* request, size_t length, uint8_
   std::unique_lock<std::recursive_mutex> io(m_csIo, std::defer_lock);
   if (m_bBusy || !command.owns_lock() || !io.try_lock()) {
     DebugOutput("放弃灯光数据");
+    if (dropped) *dropped = true;
     return kResultNoReply;
   }
   command.unlock();

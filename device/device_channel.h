@@ -30,9 +30,10 @@ class CDeviceChannel {
   int ExchangeQuiet(const uint8_t* request, size_t length, uint8_t* reply, size_t replyLength,
                     uint32_t& transferred);
   // A software light frame: only on the cable, and dropped (never queued)
-  // while a command is in progress. 0 when dropped or not sent.
+  // while a command is in progress. 0 when dropped or not sent; `dropped`
+  // (may be null) is set when it was dropped.
   int SendLightFrame(const uint8_t* request, size_t length, uint8_t* reply, size_t replyLength,
-                     uint32_t& transferred);
+                     uint32_t& transferred, bool* dropped = nullptr);
 
   // One request packet and its status check: 1, 0, -1, -101, -102, -103.
   // reply (64 bytes) may be null.

@@ -1,5 +1,7 @@
 #include "device/vantor_usb_device.h"
 
+#include <algorithm>
+
 #include "platform/debug_output.h"
 
 namespace tarn {
@@ -13,11 +15,16 @@ constexpr const char* kKeyFunctionSwitch = "device_key_function_switch";
 
 }  // namespace
 
-CVantorUSBDevice::CVantorUSBDevice() = default;
+CVantorUSBDevice::CVantorUSBDevice() {
+  // The thread starts with the first post or the first open link, when the
+  // object is whole.
+  m_worker.SetTick([this] { return LightFrameTick(); });
+}
 
 CVantorUSBDevice::~CVantorUSBDevice() {
   // A derived class stops the threads in its own destructor already, since
   // they call its operations; this is for the base alone.
+  StopWorker();
   StopLightThread();
   CloseNotificationLink(false);
   CloseNotificationLink(true);
@@ -67,6 +74,11 @@ void CVantorUSBDevice::StepLightsOff() {
 
 // 10
 void CVantorUSBDevice::RefreshLights() {
+  PaintLights();
+  WriteLightFrame();
+}
+
+void CVantorUSBDevice::PaintLights() {
   if (!m_bControlLight || !m_pPage) return;
   for (int i = 0; i < m_nLedCount; ++i) {
     if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
@@ -171,7 +183,58 @@ void CVantorUSBDevice::SelectKey(int index) { m_nSelectedKey = index; }  // 44
 void CVantorUSBDevice::OnAudioSpectrum(const int*, int) {}               // 45
 void CVantorUSBDevice::OnAudioLevels(const int*, int) {}                 // 46
 
+CVantorUSBDevice::LightFrameResult CVantorUSBDevice::WriteLightFrame() { return LightFrameResult::Idle; }
+
+std::vector<uint8_t> CVantorUSBDevice::SnapshotSettingsRecord() { return {}; }
+
 void CVantorUSBDevice::OnNotification(uint16_t) {}
+
+// ---- worker ----
+
+void CVantorUSBDevice::SetPageHost(IDevicePageHost* host) {
+  m_pPage = host;
+  if (host)
+    m_worker.SetUiRunner([host](std::function<void()> work) { host->RunOnUiThread(std::move(work)); });
+  else
+    m_worker.SetUiRunner(nullptr);
+}
+
+void CVantorUSBDevice::Post(std::function<int()> work, std::function<void(int)> done, std::string coalesceKey) {
+  m_worker.Post(std::move(work), std::move(done), std::move(coalesceKey));
+}
+
+void CVantorUSBDevice::PostSettingsWrite(int screenWidth, int screenHeight, std::function<void(int)> done) {
+  std::vector<uint8_t> record = SnapshotSettingsRecord();
+  Post(
+      [this, record = std::move(record), screenWidth, screenHeight] {
+        return WriteSettingsRecord(record.empty() ? nullptr : record.data(), 0, 1, screenWidth, screenHeight);
+      },
+      std::move(done), kSettingsWriteKey);
+}
+
+void CVantorUSBDevice::StopWorker() {
+  CloseCommandLinks();
+  m_worker.Stop(CDeviceWorker::kStopWaitMs);
+}
+
+void CVantorUSBDevice::StartLightFrames() {
+  m_bFramesOn = true;
+  m_worker.Wake();
+}
+
+int CVantorUSBDevice::LightFrameTick() {
+  // A lost link ends the frames; the next connect starts them again.
+  if (!m_bFramesOn || !m_cmdChannel.IsOpen()) {
+    m_bFramesOn = false;
+    return -1;
+  }
+  const int cadence = m_cmdChannel.IsReceiverMode() ? kReceiverFrameMs : kCableFrameMs;
+  switch (WriteLightFrame()) {
+    case LightFrameResult::Failed: return kFailedFramePauseMs;
+    case LightFrameResult::Idle: return std::min(cadence, kIdleFrameMs);
+    default: return cadence;
+  }
+}
 void CVantorUSBDevice::LightThreadStep() {}
 
 void CVantorUSBDevice::SetControlLight(bool on) {

@@ -14,6 +14,7 @@
 #include "device/device_channel.h"
 #include "device/device_identity.h"
 #include "device/device_page_host.h"
+#include "device/device_worker.h"
 #include "device/worker_thread.h"
 
 namespace tarn {
@@ -104,6 +105,48 @@ class CVantorUSBDevice {
   // is open and the device does not follow synchronised lighting.
   virtual void LightThreadStep();
 
+  // The two halves of RefreshLights. The on-screen half runs on the UI
+  // thread; the frame goes out on the worker thread at the link's cadence.
+  virtual void PaintLights();
+  enum class LightFrameResult { Sent, Idle, Dropped, Failed };
+  // Idle: nothing to send (no host-driven mode, receiver link); Dropped: a
+  // command held the channel; Failed: no reply, or an error status.
+  virtual LightFrameResult WriteLightFrame();
+  // The settings record as the next write would send it, taken on the
+  // caller's thread (empty: the device has none).
+  virtual std::vector<uint8_t> SnapshotSettingsRecord();
+
+  // ---- the device's worker thread ----
+  // Runs `work` on the device's worker thread, in order of posting; then
+  // `done(result)` on the UI thread (through the page host; without a host
+  // on the worker). A post with a non-empty coalesce key replaces a queued,
+  // not yet running post with the same key: the replaced post's `done` is
+  // not called, and the new post goes to the end of the queue.
+  void Post(std::function<int()> work, std::function<void(int)> done = {}, std::string coalesceKey = {});
+  // Something posted whose completion has not run yet.
+  bool IsBusy() const { return m_worker.IsBusy(); }
+  // Called on the UI thread when IsBusy changes.
+  void SetBusyCallback(std::function<void(bool busy)> callback) { m_worker.SetBusyCallback(std::move(callback)); }
+  bool OnWorkerThread() const { return m_worker.OnWorkerThread(); }
+  // Posts a write of the settings record as it stands now; clicks that come
+  // while one is queued make one write of the latest record.
+  void PostSettingsWrite(int screenWidth, int screenHeight, std::function<void(int)> done = {});
+  static constexpr const char* kSettingsWriteKey = "settings";
+  // Light frames go out on the worker from a connect until the link is
+  // lost: every 5 ms on the cable, 500 ms through the receiver; a failed
+  // frame pauses them 200 ms; with nothing to stream the device looks again
+  // every 50 ms.
+  void StartLightFrames();
+  bool LightFramesOn() const { return m_bFramesOn; }
+  static constexpr int kCableFrameMs = 5;
+  static constexpr int kReceiverFrameMs = 500;
+  static constexpr int kFailedFramePauseMs = 200;
+  static constexpr int kIdleFrameMs = 50;
+  // Looks at the light frames at once (the light state changed).
+  void WakeLightFrames() {
+    if (m_bFramesOn) m_worker.Wake();
+  }
+
   // ---- non-virtual ----
   // Stores the flag; switching it on for a keyboard tells the keyboard that
   // the host drives its lights (command 0x1C).
@@ -111,7 +154,7 @@ class CVantorUSBDevice {
   void SetWindowActive(bool on) { m_bWindowActive = on; }
 
   // Configuration by the page builder.
-  void SetPageHost(IDevicePageHost* host) { m_pPage = host; }
+  void SetPageHost(IDevicePageHost* host);
   void SetKeyCount(int count);
   void SetLedCount(int count);
   int KeyCount() const { return m_nKeyCount; }
@@ -157,6 +200,12 @@ class CVantorUSBDevice {
   std::recursive_mutex m_csSequence;
 
  protected:
+  // Closes the command links (a running exchange ends at once) and stops the
+  // worker. A derived class calls it first in its destructor, since the
+  // worker runs its operations.
+  void StopWorker();
+  // One pass of the light frames on the worker; the milliseconds to the next.
+  int LightFrameTick();
   void NotificationLoop(bool receiver, const CStopEvent& stop);
   void LightLoop(const CStopEvent& stop);
 
@@ -170,6 +219,8 @@ class CVantorUSBDevice {
   CWorkerThread m_lightThread;
   CWorkerThread m_notifyThreadCable;
   CWorkerThread m_notifyThreadReceiver;
+  std::atomic<bool> m_bFramesOn{false};
+  CDeviceWorker m_worker;
 };
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #include "app/pages/device_option_ui.h"
 
+#include <QPointer>
+
 #include "app/pages/device_page_ui.h"
 #include "device/vantor_usb_device.h"
 #include "ui/basic_controls.h"
@@ -17,6 +19,15 @@ constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
 constexpr int kReceiverWatchMs = 3000;
+
+// Results of the connect step on the worker.
+constexpr int kLinkDown = 0;
+constexpr int kConnected = 1;
+constexpr int kConnectedThroughReceiver = 2;
+// A tick whose last exchange is still queued is not queued twice.
+constexpr const char* kConnectKey = "connect";
+constexpr const char* kPollKey = "power";
+constexpr const char* kReceiverWatchKey = "receiver link";
 
 DeviceOptionImages Images(const char* stem, const char* tooltip) {
   std::string base = std::string("common/device_ico/") + stem;
@@ -162,58 +173,99 @@ bool CDeviceOptionUI::IsEntryTimerActive(int id) const {
   return it != m_entryTimers.end() && it->second->isActive();
 }
 
+void CDeviceOptionUI::ReportLinkState(bool alive) {
+  if (m_pPage && m_pDevice)
+    m_pPage->PostToMainWindow(kMsgLinkState, static_cast<uintptr_t>(m_pDevice->m_nKind), alive ? 1 : 0);
+}
+
+// The exchanges of each tick run on the device's worker; what they show
+// (messages, the next timers) follows on the UI thread when they are done.
 void CDeviceOptionUI::OnEntryTimer(int id) {
   StopEntryTimer(id);
   CVantorUSBDevice* device = m_pDevice;
   if (!device) return;
   CDeviceChannel& channel = device->m_cmdChannel;
-  auto report = [&](bool alive) {
-    if (m_pPage) m_pPage->PostToMainWindow(kMsgLinkState, static_cast<uintptr_t>(device->m_nKind), alive ? 1 : 0);
-  };
+  QPointer<CDeviceOptionUI> self(this);
   switch (id) {
-    case kTimerConnected: {
-      if (channel.IsReceiverMode() && channel.IsOpen()) {
-        if (!device->IsLinkAlive()) {
-          if (m_bShown) report(false);
-          StartEntryTimer(kTimerConnected, kLinkRetryMs);
-          return;
-        }
-        report(true);
-      }
-      device->OnDeviceConnected();
-      if (m_pPage) m_pPage->OnDeviceConnectedUi();
-      StartEntryTimer(kTimerRefreshLights, kCableLightMs);
-      if (device->m_bSyncEnabled && channel.IsOpen()) StartEntryTimer(kTimerPollStatus, kFirstStatusMs);
-      if (channel.IsReceiverMode() && channel.IsOpen()) StartEntryTimer(kTimerReceiverLink, kFirstReceiverWatchMs);
+    case kTimerConnected:
+      device->Post(
+          [device] {
+            CDeviceChannel& link = device->m_cmdChannel;
+            const bool receiver = link.IsReceiverMode() && link.IsOpen();
+            if (receiver && !device->IsLinkAlive()) return kLinkDown;
+            device->OnDeviceConnected();
+            device->StartLightFrames();
+            return receiver ? kConnectedThroughReceiver : kConnected;
+          },
+          [self](int result) {
+            if (self) self->OnConnectDone(result);
+          },
+          kConnectKey);
       break;
-    }
     case kTimerRefreshLights: {
-      device->RefreshLights();
+      device->PaintLights();
       CWindowUI* window = GetWindow();
       if (m_pPage && IsSelected() && window && window->isActiveWindow()) m_pPage->update();
       if (channel.IsOpen())
         StartEntryTimer(kTimerRefreshLights, channel.IsReceiverMode() ? kReceiverLightMs : kCableLightMs);
       break;
     }
-    case kTimerSyncRequest: device->OnDeviceSyncRequest(); break;
+    case kTimerSyncRequest:
+      device->Post([device] {
+        device->OnDeviceSyncRequest();
+        return 1;
+      });
+      break;
     case kTimerPollStatus:
-      device->PollDeviceStatus();
-      if (device->m_bSyncEnabled) StartEntryTimer(kTimerPollStatus, kStatusMs);
+      device->Post(
+          [device] {
+            device->PollDeviceStatus();
+            return 1;
+          },
+          [self, device](int) {
+            if (self && device->m_bSyncEnabled) self->StartEntryTimer(kTimerPollStatus, kStatusMs);
+          },
+          kPollKey);
       break;
     case kTimerReceiverLink: {
       if (!channel.IsReceiverMode() || !channel.IsOpen()) break;
-      const bool alive = device->IsLinkAlive();
-      if (alive && !m_bShown) {
-        report(true);
-        if (device->m_bSyncEnabled) device->PollDeviceStatus();
-      } else if (!alive && m_bShown) {
-        report(false);
-      }
-      if (channel.IsReceiverMode() && channel.IsOpen()) StartEntryTimer(kTimerReceiverLink, kReceiverWatchMs);
+      const bool shown = m_bShown;
+      device->Post(
+          [device, shown] {
+            const bool alive = device->IsLinkAlive();
+            if (alive && !shown && device->m_bSyncEnabled) device->PollDeviceStatus();
+            return alive ? 1 : 0;
+          },
+          [self, device](int alive) {
+            if (!self) return;
+            if (alive && !self->m_bShown)
+              self->ReportLinkState(true);
+            else if (!alive && self->m_bShown)
+              self->ReportLinkState(false);
+            CDeviceChannel& link = device->m_cmdChannel;
+            if (link.IsReceiverMode() && link.IsOpen()) self->StartEntryTimer(kTimerReceiverLink, kReceiverWatchMs);
+          },
+          kReceiverWatchKey);
       break;
     }
     default: break;
   }
+}
+
+void CDeviceOptionUI::OnConnectDone(int result) {
+  CVantorUSBDevice* device = m_pDevice;
+  if (!device) return;
+  CDeviceChannel& channel = device->m_cmdChannel;
+  if (result == kLinkDown) {
+    if (m_bShown) ReportLinkState(false);
+    StartEntryTimer(kTimerConnected, kLinkRetryMs);
+    return;
+  }
+  if (result == kConnectedThroughReceiver) ReportLinkState(true);
+  if (m_pPage) m_pPage->OnDeviceConnectedUi();
+  StartEntryTimer(kTimerRefreshLights, kCableLightMs);
+  if (device->m_bSyncEnabled && channel.IsOpen()) StartEntryTimer(kTimerPollStatus, kFirstStatusMs);
+  if (channel.IsReceiverMode() && channel.IsOpen()) StartEntryTimer(kTimerReceiverLink, kFirstReceiverWatchMs);
 }
 
 }  // namespace tarn

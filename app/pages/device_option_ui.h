@@ -63,7 +63,8 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   void StopEntryTimer(int id);
   void StopAllEntryTimers();
   bool IsEntryTimerActive(int id) const;
-  // One tick of a heartbeat timer (the timer stops first; the tick restarts it).
+  // One tick of a heartbeat timer (the timer stops first; the tick, or the
+  // completion of its exchanges on the device's worker, restarts it).
   void OnEntryTimer(int id);
 
   COptionUI* SelectOption();
@@ -72,6 +73,9 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
 
  private:
   void ApplyImages(bool synchro);
+  // The UI half of a connect: the link state message and the next timers.
+  void OnConnectDone(int result);
+  void ReportLinkState(bool alive);
 
   CVantorUSBDevice* m_pDevice = nullptr;
   CDevicePageUI* m_pPage = nullptr;

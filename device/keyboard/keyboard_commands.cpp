@@ -39,13 +39,16 @@ int CmdWriteLightTable(CDeviceChannel& channel, unsigned group, const uint8_t* d
   return channel.SendBlock(kCmdWriteLightTable, data, length, static_cast<uint16_t>(group * kCustomGroupStride));
 }
 
-int CmdWriteLightFrame(CDeviceChannel& channel, const uint8_t* data, size_t length) {
+int CmdWriteLightFrame(CDeviceChannel& channel, const uint8_t* data, size_t length, bool* dropped) {
   for (size_t done = 0; done < length; done += kCableChunkSize) {
     size_t n = std::min<size_t>(kCableChunkSize, length - done);
     Frame request = BuildFrame(kCmdWriteLightFrame, data + done, n, static_cast<uint16_t>(done));
     Frame reply{};
     uint32_t got = 0;
-    int result = channel.SendLightFrame(request.data(), request.size(), reply.data(), reply.size(), got);
+    int result = channel.SendLightFrame(request.data(), request.size(), reply.data(), reply.size(), got, dropped);
+    // The quiet exchange matches no command byte, but an error status is a
+    // failed frame all the same.
+    if (result == kResultOk) result = ReplyStatusResult(reply.data());
     if (result != kResultOk) return result;
   }
   return kResultOk;

@@ -44,8 +44,10 @@ int CmdReadKeyTable(CDeviceChannel& channel, uint8_t* data, size_t length);
 int CmdWriteKeyTable(CDeviceChannel& channel, int page, const uint8_t* data, size_t length);
 int CmdWriteLightTable(CDeviceChannel& channel, unsigned group, const uint8_t* data, size_t length);
 // One software light frame, cable only, in packets that are each dropped
-// rather than queued while a command runs. 1 when every packet went out.
-int CmdWriteLightFrame(CDeviceChannel& channel, const uint8_t* data, size_t length);
+// rather than queued while a command runs. 1 when every packet went out and
+// was answered without an error status; `dropped` (may be null) tells a
+// dropped packet from a failed one.
+int CmdWriteLightFrame(CDeviceChannel& channel, const uint8_t* data, size_t length, bool* dropped = nullptr);
 int CmdWriteMacros(CDeviceChannel& channel, const uint8_t* image, size_t length);
 int CmdReadPower(CDeviceChannel& channel, std::array<uint8_t, kPowerStatusSize>& status);
 int CmdReadLedMap(CDeviceChannel& channel, uint8_t* data, size_t length);

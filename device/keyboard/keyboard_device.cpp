@@ -55,7 +55,10 @@ CVantorKeyboardDevice::CVantorKeyboardDevice(IClock& clock, IRandom& random)
   m_profile.SetDeviceIndex(0);
 }
 
-CVantorKeyboardDevice::~CVantorKeyboardDevice() { m_lightWorker.Stop(); }
+CVantorKeyboardDevice::~CVantorKeyboardDevice() {
+  StopWorker();
+  m_lightWorker.Stop();
+}
 
 void CVantorKeyboardDevice::StartLightThread() { m_lightWorker.Start(); }
 
@@ -63,6 +66,7 @@ void CVantorKeyboardDevice::StopLightThread() { m_lightWorker.Stop(); }
 
 int CVantorKeyboardDevice::ApplyProfile() {
   ApplyProfileLighting(m_engine, m_profile);
+  if (IsOpen()) WakeLightFrames();  // a host-driven mode streams at once
   return 1;
 }
 
@@ -164,18 +168,32 @@ int CVantorKeyboardDevice::ReadSettings() {
 
 // ---- settings ----
 
-int CVantorKeyboardDevice::WriteSettings() {
-  std::array<uint8_t, kSettingsBlockSize> block;
-  {
-    std::lock_guard<std::mutex> state(m_csState);
-    block = EncodeSettingsBlock(m_settings, 0, m_light, m_stages, m_modeCodes);
-  }
+std::array<uint8_t, kSettingsBlockSize> CVantorKeyboardDevice::SettingsBlockToWrite() const {
+  std::lock_guard<std::mutex> state(m_csState);
+  return EncodeSettingsBlock(m_settings, 0, m_light, m_stages, m_modeCodes);
+}
+
+int CVantorKeyboardDevice::WriteSettingsBlock(const std::array<uint8_t, kSettingsBlockSize>& block) {
   std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
   if (!IsOpen()) return kResultNoReply;
   return InTransaction(m_cmdChannel, [&] { return CmdWriteData(m_cmdChannel, 0, block.data(), block.size()); });
 }
 
-int CVantorKeyboardDevice::WriteSettingsRecord(const uint8_t*, int, int, int, int) { return WriteSettings(); }
+int CVantorKeyboardDevice::WriteSettings() { return WriteSettingsBlock(SettingsBlockToWrite()); }
+
+std::vector<uint8_t> CVantorKeyboardDevice::SnapshotSettingsRecord() {
+  auto block = SettingsBlockToWrite();
+  return {block.begin(), block.end()};
+}
+
+// A record taken earlier (a snapshot of what the user set) goes as it was
+// taken; without one, the record as it stands now.
+int CVantorKeyboardDevice::WriteSettingsRecord(const uint8_t* block, int, int, int, int) {
+  if (!block) return WriteSettings();
+  std::array<uint8_t, kSettingsBlockSize> record;
+  std::copy_n(block, record.size(), record.begin());
+  return WriteSettingsBlock(record);
+}
 
 void CVantorKeyboardDevice::StoreStagesAndLight() {
   LightState light;
@@ -202,6 +220,7 @@ void CVantorKeyboardDevice::SetKeyboardLightState(const LightState& light) {
     m_light = light;
   }
   m_engine.SetLightState(light);
+  if (IsOpen()) WakeLightFrames();
   StoreStagesAndLight();
 }
 
@@ -494,25 +513,28 @@ std::vector<uint8_t> CVantorKeyboardDevice::CurrentLightFrame() const {
   return BuildLightFrame(m_engine.Leds().Snapshot(), layout.maps.keyLed, layout.keyCount);
 }
 
-void CVantorKeyboardDevice::RefreshLights() {
-  // One snapshot serves the screen and the frame, so both show one moment.
+void CVantorKeyboardDevice::PaintLights() {
+  if (!m_bControlLight || !m_pPage) return;
   light::LedSnapshot leds = m_engine.Leds().Snapshot();
-  if (m_bControlLight && m_pPage) {
-    for (int i = 0; i < m_nLedCount && i < static_cast<int>(leds.size()); ++i) {
-      if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
-      const LightColor& c = leds[static_cast<size_t>(i)];
-      m_pPage->PaintLightButton(i, uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue, c.alpha);
-    }
+  for (int i = 0; i < m_nLedCount && i < static_cast<int>(leds.size()); ++i) {
+    if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
+    const LightColor& c = leds[static_cast<size_t>(i)];
+    m_pPage->PaintLightButton(i, uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue, c.alpha);
   }
+}
+
+CVantorUSBDevice::LightFrameResult CVantorKeyboardDevice::WriteLightFrame() {
   // With lighting control handed to another program nothing goes out.
-  if (!m_bControlLight) return;
+  if (!m_bControlLight) return LightFrameResult::Idle;
   LightLayout layout = CurrentLightLayout();
-  if (!IsOpen() || !SendsLightFrame(layout.light.selectItem, m_cmdChannel.IsReceiverMode())) return;
-  std::vector<uint8_t> frame = BuildLightFrame(leds, layout.maps.keyLed, layout.keyCount);
-  if (frame.empty()) return;
-  if (CmdWriteLightFrame(m_cmdChannel, frame.data(), frame.size()) != kResultOk && !m_cmdChannel.IsBusy()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  if (!IsOpen() || !SendsLightFrame(layout.light.selectItem, m_cmdChannel.IsReceiverMode()))
+    return LightFrameResult::Idle;
+  std::vector<uint8_t> frame = BuildLightFrame(m_engine.Leds().Snapshot(), layout.maps.keyLed, layout.keyCount);
+  if (frame.empty()) return LightFrameResult::Idle;
+  bool dropped = false;
+  if (CmdWriteLightFrame(m_cmdChannel, frame.data(), frame.size(), &dropped) == kResultOk)
+    return LightFrameResult::Sent;
+  return dropped ? LightFrameResult::Dropped : LightFrameResult::Failed;
 }
 
 void CVantorKeyboardDevice::OnNotification(uint16_t code) {

@@ -45,7 +45,9 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   void SetProfilePaths() override;
   std::string GetProfilePath() override;
   void SaveProfile() override;
-  void RefreshLights() override;
+  void PaintLights() override;
+  LightFrameResult WriteLightFrame() override;
+  std::vector<uint8_t> SnapshotSettingsRecord() override;
   void OnNotification(uint16_t code) override;
   // Runs the page's refresher (the page shows the profile's state).
   void RefreshPanels() override;
@@ -130,6 +132,8 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   unsigned MacroCount() const;
   void StoreStagesAndLight();
   int WriteSettings();
+  std::array<uint8_t, kSettingsBlockSize> SettingsBlockToWrite() const;
+  int WriteSettingsBlock(const std::array<uint8_t, kSettingsBlockSize>& block);
   void SendCustomTable(const light::LedSnapshot& leds, bool scaled);
   // What frames and custom tables are laid out by, taken together under the lock.
   struct LightLayout {

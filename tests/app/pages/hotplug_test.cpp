@@ -159,6 +159,8 @@ TEST(Hotplug, Scenarios) {
           << "step " << stepNumber << ": " << f.Describe();
     }
     EXPECT_GE(f.w.activations, 1) << "the window is brought up after the first pass";
+    // The connect runs on the device's worker: its exchanges end with their completion.
+    EXPECT_TRUE(test::WaitFor([&] { return !f.Keyboard()->IsBusy(); }, 8000));
     f.keyboard.WithFirmware([](emu::CKeyboardFirmware& fw) {
       EXPECT_FALSE(fw.IsTransactionOpen()) << "every 0x01 is closed with 0x02";
     });
