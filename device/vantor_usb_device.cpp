@@ -191,6 +191,20 @@ void CVantorUSBDevice::OnNotification(uint16_t) {}
 
 // ---- worker ----
 
+std::function<void()> CVantorUSBDevice::ConnectOnWorker() {
+  OnDeviceConnected();
+  return {};
+}
+
+std::function<void()> CVantorUSBDevice::SyncRequestOnWorker() {
+  OnDeviceSyncRequest();
+  return {};
+}
+
+std::function<int()> CVantorUSBDevice::PrepareProfileDownload() {
+  return [] { return 0; };
+}
+
 void CVantorUSBDevice::SetPageHost(IDevicePageHost* host) {
   m_pPage = host;
   if (host)

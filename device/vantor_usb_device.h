@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +116,16 @@ class CVantorUSBDevice {
   // The settings record as the next write would send it, taken on the
   // caller's thread (empty: the device has none).
   virtual std::vector<uint8_t> SnapshotSettingsRecord();
+
+  // Operations in two halves: the exchanges run on the worker, and what they
+  // return runs on the UI thread afterwards (the profile, the lighting state
+  // and the page change there only). The base runs the whole operation on
+  // the worker.
+  virtual std::function<void()> ConnectOnWorker();
+  virtual std::function<void()> SyncRequestOnWorker();
+  // Takes what a profile download writes (UI thread); the returned writes
+  // run on the worker: 0 sent, > 0 the macro excess, < 0 a failure.
+  virtual std::function<int()> PrepareProfileDownload();
 
   // ---- the device's worker thread ----
   // Runs `work` on the device's worker thread, in order of posting; then

@@ -36,6 +36,7 @@ std::string CVirtualKeyboard::Plug(CVirtualBus& bus, KeyboardLink link, const st
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_firmware.HandleOutputReportVia(link, report, length);
   });
+  node->SetReplyDelay(Latency(link));
   std::string nodeName = bus.Plug(name, node);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_buses[Slot(link)] = &bus;
@@ -63,6 +64,17 @@ void CVirtualKeyboard::Unplug(KeyboardLink link) {
 std::shared_ptr<CVirtualHidDevice> CVirtualKeyboard::Node(KeyboardLink link) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_nodes[Slot(link)];
+}
+
+void CVirtualKeyboard::SetLatency(KeyboardLink link, int ms) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_latencyMs[Slot(link)] = ms < 0 ? 0 : ms;
+  if (m_nodes[Slot(link)]) m_nodes[Slot(link)]->SetReplyDelay(m_latencyMs[Slot(link)]);
+}
+
+int CVirtualKeyboard::Latency(KeyboardLink link) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_latencyMs[Slot(link)];
 }
 
 void CVirtualKeyboard::Notify(KeyboardLink link, uint16_t value) {

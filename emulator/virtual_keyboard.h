@@ -35,6 +35,11 @@ class CVirtualKeyboard {
   // The node device of a link (for fault injection), null when not plugged.
   std::shared_ptr<CVirtualHidDevice> Node(KeyboardLink link) const;
 
+  // Every report on that link is answered `ms` milliseconds late (a slow
+  // link; 0: at once). Kept across unplugging and plugging.
+  void SetLatency(KeyboardLink link, int ms);
+  int Latency(KeyboardLink link) const;
+
   // Sends a notification (0x0401, 0x0402, 0x10nn, 0x11nn) on a link.
   void Notify(KeyboardLink link, uint16_t value);
 
@@ -48,6 +53,7 @@ class CVirtualKeyboard {
   CVirtualBus* m_buses[2] = {nullptr, nullptr};
   std::string m_names[2];
   std::shared_ptr<CVirtualHidDevice> m_nodes[2];
+  int m_latencyMs[2] = {0, 0};
 };
 
 }  // namespace tarn::emu

@@ -2,7 +2,8 @@
 // virtual dir a running program lists with --virtual-dir). Reads commands
 // on standard input: "plug cable", "plug receiver", "unplug cable",
 // "unplug receiver", "off", "on", "battery N", "charging N",
-// "notify cable|receiver VALUE" (e.g. 0x0401), "quit".
+// "notify cable|receiver VALUE" (e.g. 0x0401), "latency cable|receiver MS",
+// "quit".
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -71,6 +72,7 @@ class CServedKeyboard {
     });
   }
   void Notify(KeyboardLink link, uint16_t value) { m_keyboard.Notify(link, value); }
+  void SetLatency(KeyboardLink link, int ms) { m_keyboard.SetLatency(link, ms); }
   std::string SocketPath(KeyboardLink link) const { return m_dir + "/keyboard-" + LinkName(link) + ".sock"; }
 
  private:
@@ -84,7 +86,8 @@ void Usage() {
   std::fprintf(stderr,
                "usage: tarn-vkbd --dir=FOLDER [--plug=cable|receiver|both|none]\n"
                "commands on standard input: plug cable|receiver, unplug cable|receiver, off, on,\n"
-               "battery 0-255, charging 0|1|2, notify cable|receiver VALUE, quit\n");
+               "battery 0-255, charging 0|1|2, notify cable|receiver VALUE,\n"
+               "latency cable|receiver 0-10000 (milliseconds per report), quit\n");
 }
 
 bool ParseNumber(const std::string& text, int low, int high, int& value) {
@@ -161,6 +164,8 @@ int main(int argc, char** argv) {
       keyboard.SetCharging(number);
     } else if (command == "notify" && ParseLink(argument, link) && ParseValue(value, number)) {
       keyboard.Notify(link, static_cast<uint16_t>(number));
+    } else if (command == "latency" && ParseLink(argument, link) && ParseNumber(value, 0, 10000, number)) {
+      keyboard.SetLatency(link, number);
     } else {
       std::printf("unknown command: %s\n", line.c_str());
       std::fflush(stdout);

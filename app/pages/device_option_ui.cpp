@@ -2,6 +2,9 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 #include "app/pages/device_page_ui.h"
 #include "device/vantor_usb_device.h"
 #include "ui/basic_controls.h"
@@ -187,21 +190,25 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
   CDeviceChannel& channel = device->m_cmdChannel;
   QPointer<CDeviceOptionUI> self(this);
   switch (id) {
-    case kTimerConnected:
+    case kTimerConnected: {
+      // What the worker leaves of the connect for the UI thread.
+      auto uiHalf = std::make_shared<std::function<void()>>();
       device->Post(
-          [device] {
+          [device, uiHalf] {
             CDeviceChannel& link = device->m_cmdChannel;
             const bool receiver = link.IsReceiverMode() && link.IsOpen();
             if (receiver && !device->IsLinkAlive()) return kLinkDown;
-            device->OnDeviceConnected();
-            device->StartLightFrames();
+            *uiHalf = device->ConnectOnWorker();
             return receiver ? kConnectedThroughReceiver : kConnected;
           },
-          [self](int result) {
+          [self, device, uiHalf](int result) {
+            if (*uiHalf) (*uiHalf)();
+            if (result != kLinkDown) device->StartLightFrames();
             if (self) self->OnConnectDone(result);
           },
           kConnectKey);
       break;
+    }
     case kTimerRefreshLights: {
       device->PaintLights();
       CWindowUI* window = GetWindow();
@@ -210,12 +217,18 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
         StartEntryTimer(kTimerRefreshLights, channel.IsReceiverMode() ? kReceiverLightMs : kCableLightMs);
       break;
     }
-    case kTimerSyncRequest:
-      device->Post([device] {
-        device->OnDeviceSyncRequest();
-        return 1;
-      });
+    case kTimerSyncRequest: {
+      auto uiHalf = std::make_shared<std::function<void()>>();
+      device->Post(
+          [device, uiHalf] {
+            *uiHalf = device->SyncRequestOnWorker();
+            return 1;
+          },
+          [uiHalf](int) {
+            if (*uiHalf) (*uiHalf)();
+          });
       break;
+    }
     case kTimerPollStatus:
       device->Post(
           [device] {

@@ -94,18 +94,33 @@ void CVantorKeyboardDevice::SendCustomTable(const light::LedSnapshot& leds, bool
 
 // ---- connection ----
 
-void CVantorKeyboardDevice::OnDeviceConnected() {
+void CVantorKeyboardDevice::OnDeviceConnected() { ConnectOnWorker()(); }
+
+void CVantorKeyboardDevice::OnDeviceSyncRequest() { SyncRequestOnWorker()(); }
+
+// The profile, the lighting state and the page change on the UI thread only;
+// the worker brings the keyboard's answers.
+std::function<void()> CVantorKeyboardDevice::ConnectOnWorker() {
   ReadKeyLayout();
-  ReloadProfile();
-  ReadSettings();
-  RefreshPanels();
-  StartLightThread();
+  auto settings = std::make_shared<FetchedSettings>();
+  settings->result = FetchSettings(*settings);
+  return [this, settings] {
+    ReloadProfile();
+    TakeSettings(*settings);
+    RefreshPanels();
+    StartLightThread();
+  };
 }
 
-void CVantorKeyboardDevice::OnDeviceSyncRequest() {
-  if (LastSyncCode() == kNotifyProfileChanged) ReloadProfile();
-  ReadSettings();
-  RefreshPanels();
+std::function<void()> CVantorKeyboardDevice::SyncRequestOnWorker() {
+  const bool reload = LastSyncCode() == kNotifyProfileChanged;
+  auto settings = std::make_shared<FetchedSettings>();
+  settings->result = FetchSettings(*settings);
+  return [this, settings, reload] {
+    if (reload) ReloadProfile();
+    TakeSettings(*settings);
+    RefreshPanels();
+  };
 }
 
 int CVantorKeyboardDevice::ReadKeyLayout() {
@@ -142,28 +157,36 @@ int CVantorKeyboardDevice::ReadKeyLayout() {
 }
 
 int CVantorKeyboardDevice::ReadSettings() {
+  FetchedSettings settings;
+  settings.result = FetchSettings(settings);
+  return TakeSettings(settings);
+}
+
+int CVantorKeyboardDevice::FetchSettings(FetchedSettings& settings) {
   m_cmdChannel.m_bSyncLight = 0;
   if (!IsOpen()) return kResultNoReply;
-  uint8_t active = 0;
-  std::array<uint8_t, kSettingsBlockSize> block{};
-  {
-    std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
-    int result = CmdReadData(m_cmdChannel, 0, &active, 1);
-    if (result != kResultOk) return result < 0 ? result : -1;
-    result = CmdReadData(m_cmdChannel, static_cast<uint16_t>(active * kSettingsBlockSize), block.data(), block.size());
-    if (result != kResultOk) return result < 0 ? result : -1;
-  }
+  std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+  int result = CmdReadData(m_cmdChannel, 0, &settings.active, 1);
+  if (result != kResultOk) return result < 0 ? result : -1;
+  result = CmdReadData(m_cmdChannel, static_cast<uint16_t>(settings.active * kSettingsBlockSize),
+                       settings.block.data(), settings.block.size());
+  if (result != kResultOk) return result < 0 ? result : -1;
+  return kResultOk;
+}
+
+int CVantorKeyboardDevice::TakeSettings(FetchedSettings settings) {
+  if (settings.result != kResultOk) return settings.result;
   {
     std::lock_guard<std::mutex> state(m_csState);
-    m_nActiveBlock = active;
-    block[16] = 0;
-    m_settings = block;
-    DecodeSettingsBlock(block, m_modeCodes, m_light, m_stages);
+    m_nActiveBlock = settings.active;
+    settings.block[16] = 0;
+    m_settings = settings.block;
+    DecodeSettingsBlock(settings.block, m_modeCodes, m_light, m_stages);
   }
   // The engine resets its effects and runs the entry step when the mode moved.
   m_engine.SetLightState(CurrentLightState());
   StoreStagesAndLight();
-  return active;
+  return settings.active;
 }
 
 // ---- settings ----
@@ -369,19 +392,25 @@ int CVantorKeyboardDevice::DownloadMacroNumbers(const std::vector<uint8_t>& macr
   return result == kResultOk ? 0 : (result < 0 ? result : -1);
 }
 
-int CVantorKeyboardDevice::DownloadProfile() {
+int CVantorKeyboardDevice::DownloadProfile() { return PrepareProfileDownload()(); }
+
+// The profile is read and what goes to the keyboard taken here; the returned
+// writes may run on another thread.
+std::function<int()> CVantorKeyboardDevice::PrepareProfileDownload() {
   ReloadProfile();
   CheckMacroKeys();
   RefreshPanels();
-  int result = WriteSettings();
-  if (result != kResultOk && IsOpen()) return result < 0 ? result : -1;
-  int macros = DownloadMacroNumbers(GetMacroNumbers());
-  // Macro numbers in the key table are only valid with the image that went
-  // with them: without the image, the keys are not written either.
-  if (macros != 0) return macros;
-  result = WriteProfileKeyTable(0);
-  if (result != kResultOk && IsOpen()) return result < 0 ? result : -1;
-  return 0;
+  return [this, block = SettingsBlockToWrite(), macros = GetMacroNumbers(), keys = Keys()] {
+    int result = WriteSettingsBlock(block);
+    if (result != kResultOk && IsOpen()) return result < 0 ? result : -1;
+    int macroResult = DownloadMacroNumbers(macros);
+    // Macro numbers in the key table are only valid with the image that went
+    // with them: without the image, the keys are not written either.
+    if (macroResult != 0) return macroResult;
+    result = WriteKeyTable(0, keys);
+    if (result != kResultOk && IsOpen()) return result < 0 ? result : -1;
+    return 0;
+  };
 }
 
 int CVantorKeyboardDevice::ResetToDefaults() {

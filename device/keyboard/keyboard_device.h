@@ -33,6 +33,9 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   // ---- base operations ----
   void OnDeviceConnected() override;
   void OnDeviceSyncRequest() override;
+  std::function<void()> ConnectOnWorker() override;
+  std::function<void()> SyncRequestOnWorker() override;
+  std::function<int()> PrepareProfileDownload() override;
   void PollDeviceStatus() override;
   bool IsLinkAlive() override;
   int ReloadProfile() override;
@@ -132,6 +135,15 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   unsigned MacroCount() const;
   void StoreStagesAndLight();
   int WriteSettings();
+  // The two halves of ReadSettings: the reads (any thread), then taking the
+  // block into the state and the profile (the UI thread).
+  struct FetchedSettings {
+    int result = kResultNoReply;
+    uint8_t active = 0;
+    std::array<uint8_t, kSettingsBlockSize> block{};
+  };
+  int FetchSettings(FetchedSettings& settings);
+  int TakeSettings(FetchedSettings settings);
   std::array<uint8_t, kSettingsBlockSize> SettingsBlockToWrite() const;
   int WriteSettingsBlock(const std::array<uint8_t, kSettingsBlockSize>& block);
   void SendCustomTable(const light::LedSnapshot& leds, bool scaled);

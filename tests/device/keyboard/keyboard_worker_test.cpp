@@ -1,0 +1,344 @@
+// The keyboard's exchanges on its worker thread, against the virtual
+// keyboard through the real transport: clicks during a download, an unplug
+// under a queued write, a link switch while frames stream, a close during a
+// connect, and what a failed light frame does.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "device/hid_path.h"
+#include "device/keyboard/keyboard_device.h"
+#include "emulator/virtual_keyboard.h"
+
+namespace tarn::keyboard {
+namespace {
+
+using namespace std::chrono_literals;
+using emu::CKeyboardFirmware;
+using emu::CVirtualBus;
+using emu::CVirtualKeyboard;
+using emu::Fault;
+using emu::KeyboardLink;
+
+// The page side of the device with a stand-in UI thread: the test thread,
+// which runs what is handed to it when it pumps.
+class FakeUiHost : public IDevicePageHost {
+ public:
+  std::vector<int> KeyButtonIndices() override { return {}; }
+  std::vector<int> LightButtonIndices() override { return {}; }
+  bool IsLightButtonShown(int) override { return false; }
+  void PaintLightButton(int, uint32_t, uint8_t) override {}
+  bool HasSwitch(const std::string&) override { return false; }
+  void SelectSwitchPage(const std::string&, int) override {}
+  void ShowAudioLightSetting(const AudioLightSetting&) override {}
+  AudioLightSetting ReadAudioLightSetting() override { return {}; }
+  void StartEntryTimer(int, int) override {}
+  void PostToMainWindow(uint32_t, uintptr_t, intptr_t) override {}
+  void RunOnUiThread(std::function<void()> work) override {
+    if (std::this_thread::get_id() == m_ui) {
+      work();
+      return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(std::move(work));
+    m_cv.notify_all();
+  }
+  // Runs handed-over work until `done` holds; false after 10 s.
+  template <typename Pred>
+  bool PumpUntil(Pred done, std::chrono::milliseconds limit = 10s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::function<void()> work;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cv.wait_for(lock, 5ms, [&] { return !m_queue.empty(); })) continue;
+        work = std::move(m_queue.front());
+        m_queue.pop_front();
+      }
+      work();
+    }
+  }
+
+ private:
+  const std::thread::id m_ui = std::this_thread::get_id();
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::deque<std::function<void()>> m_queue;
+};
+
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cv.wait(lock, [&] { return m_open; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_open = true;
+    m_cv.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  bool m_open = false;
+};
+
+// The frame pass the worker runs, reachable for the failure cases.
+class FrameProbe : public CVantorKeyboardDevice {
+ public:
+  using CVantorUSBDevice::LightFrameTick;
+  using CVantorUSBDevice::m_bFramesOn;
+};
+
+class KeyboardWorkerTest : public ::testing::Test {
+ protected:
+  KeyboardWorkerTest() : m_device(std::make_unique<FrameProbe>()) {
+    m_device->m_strProfileName = "profile1";
+    m_device->SetPageHost(&m_host);
+  }
+  ~KeyboardWorkerTest() override {
+    m_device.reset();  // stops the worker before the keyboard goes
+  }
+
+  std::string Plug(KeyboardLink link) {
+    const bool receiver = link == KeyboardLink::Receiver;
+    std::string node = m_keyboard.Plug(m_bus, link, receiver ? "rx" : "cable");
+    return MakeHidInterfacePath(0x320F, receiver ? 0x5088 : 0x5055, 1, 4, node);
+  }
+  void Open(KeyboardLink link) {
+    ASSERT_TRUE(m_device->OpenCommandLink(link == KeyboardLink::Receiver, Plug(link)));
+  }
+  template <typename F>
+  auto Firmware(F use) {
+    decltype(use(std::declval<CKeyboardFirmware&>())) result{};
+    m_keyboard.WithFirmware([&](CKeyboardFirmware& f) { result = use(f); });
+    return result;
+  }
+  // How many times `command` started a run of packets since the last clear.
+  int Runs(uint8_t command) {
+    return Firmware([&](CKeyboardFirmware& f) {
+      int runs = 0;
+      uint8_t last = 0;
+      for (const auto& entry : f.CommandLog()) {
+        if (entry.command == command && last != command) ++runs;
+        last = entry.command;
+      }
+      return runs;
+    });
+  }
+  uint64_t FramePackets() { return Firmware([](CKeyboardFirmware& f) { return f.LightFramePacketCount(); }); }
+  void ClearLog() {
+    m_keyboard.WithFirmware([](CKeyboardFirmware& f) { f.ClearCommandLog(); });
+  }
+  // The connect as the heartbeat runs it: exchanges on the worker, the rest here.
+  void Connect() {
+    auto uiHalf = std::make_shared<std::function<void()>>();
+    bool done = false;
+    FrameProbe* device = m_device.get();
+    m_device->Post(
+        [device, uiHalf] {
+          *uiHalf = device->ConnectOnWorker();
+          return 1;
+        },
+        [&, uiHalf](int) {
+          (*uiHalf)();
+          done = true;
+        });
+    ASSERT_TRUE(m_host.PumpUntil([&] { return done; }));
+    m_device->StopLightThread();
+  }
+  void SetMode(uint8_t mode) {
+    LightState light = m_device->CurrentLightState();
+    light.selectItem = mode;
+    m_device->SetKeyboardLightState(light);
+  }
+  // A settings click as the page makes it: stored at once, written later.
+  void ClickWFlag(bool on) {
+    KeyboardStages stages = m_device->Stages();
+    stages.SetWFlag(on ? 1 : 0);
+    m_device->SetStages(stages.words[0], stages.words[1], stages.words[2]);
+    m_device->SaveProfile();
+    m_device->PostSettingsWrite(1920, 1080);
+  }
+  uint8_t StoredWFlag() {
+    CKeyboardProfiledata stored;
+    stored.SetProfilePath(m_device->GetProfilePath());
+    stored.Load();
+    KeyboardStages stages;
+    StageWords words = stored.GetKeyboardStages();
+    for (int i = 0; i < 3; ++i) stages.words[i] = words[static_cast<size_t>(i)];
+    return static_cast<uint8_t>(stages.WFlag());
+  }
+
+  FakeUiHost m_host;
+  CVirtualBus m_bus;
+  CVirtualKeyboard m_keyboard;
+  std::unique_ptr<FrameProbe> m_device;
+};
+
+TEST_F(KeyboardWorkerTest, ClicksDuringAProfileDownloadBecomeOneWriteOfTheLatest) {
+  m_keyboard.SetLatency(KeyboardLink::Receiver, 2);
+  Open(KeyboardLink::Receiver);
+  Connect();
+  ClearLog();
+  Gate downloading;
+  std::function<int()> download = m_device->PrepareProfileDownload();
+  int downloadResult = -99;
+  m_device->Post(
+      [&] {
+        downloading.Wait();
+        return download();
+      },
+      [&](int result) { downloadResult = result; });
+  for (int click = 0; click < 10; ++click) ClickWFlag(click % 2 == 0);  // the last one: off
+  ClickWFlag(true);
+  EXPECT_TRUE(m_device->IsBusy());
+  downloading.Open();
+  ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
+
+  EXPECT_EQ(downloadResult, 0);
+  EXPECT_EQ(Runs(0x09), 1) << "the download's key table";
+  EXPECT_EQ(Runs(0x06), 2) << "the download's settings, then one write for eleven clicks";
+  EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.SettingsMemory()[19]; }), 1);
+  EXPECT_EQ(StoredWFlag(), 1);
+  EXPECT_FALSE(Firmware([](CKeyboardFirmware& f) { return f.IsTransactionOpen(); }));
+}
+
+TEST_F(KeyboardWorkerTest, UnplugUnderAQueuedWriteLosesNothingAndWritesOnce) {
+  Open(KeyboardLink::Cable);
+  Connect();
+  Gate held;
+  m_device->Post([&] {
+    held.Wait();
+    return 1;
+  });
+  ClickWFlag(true);
+  int writeResult = -99;
+  m_device->PostSettingsWrite(0, 0, [&](int result) { writeResult = result; });
+  m_keyboard.Unplug(KeyboardLink::Cable);
+  m_device->CloseCommandLinks();
+  held.Open();
+  ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
+  EXPECT_EQ(writeResult, kResultNoReply) << "nothing open: nothing sent";
+  EXPECT_EQ(StoredWFlag(), 1) << "the click is kept in the profile";
+
+  // Back on the cable: the next write carries it, once.
+  Open(KeyboardLink::Cable);
+  ClearLog();
+  m_device->PostSettingsWrite(0, 0);
+  ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
+  EXPECT_EQ(Runs(0x06), 1);
+  EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.SettingsMemory()[19]; }), 1);
+}
+
+TEST_F(KeyboardWorkerTest, LinkSwitchWhileFramesStreamSendsNoFrameThroughTheReceiver) {
+  const std::string receiverPath = Plug(KeyboardLink::Receiver);
+  const std::string cablePath = Plug(KeyboardLink::Cable);
+  ASSERT_TRUE(m_device->OpenCommandLink(false, cablePath));
+  Connect();
+  SetMode(29);
+  m_device->StartLightFrames();
+  ASSERT_TRUE(m_host.PumpUntil([&] { return FramePackets() > 20; }));
+
+  // The switch comes from another thread (as discovery makes it) mid-stream.
+  std::thread switcher([&] { EXPECT_TRUE(m_device->OpenCommandLink(true, receiverPath)); });
+  switcher.join();
+  ClearLog();
+  const uint64_t before = FramePackets();
+  int probes = 0;
+  FrameProbe* device = m_device.get();
+  for (int i = 0; i < 5; ++i) {
+    m_device->Post([device] { return device->IsLinkAlive() ? 1 : 0; }, [&](int alive) { probes += alive; });
+  }
+  ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(probes, 5) << "commands through the receiver go on";
+  EXPECT_EQ(FramePackets(), before) << "no frame through the receiver";
+  EXPECT_EQ(Runs(0x12), 0);
+
+  // Back on the cable the stream goes on by itself.
+  ASSERT_TRUE(m_device->OpenCommandLink(false, cablePath));
+  EXPECT_TRUE(m_host.PumpUntil([&] { return FramePackets() > before + 20; }));
+}
+
+TEST_F(KeyboardWorkerTest, ClosingDuringAConnectEndsItWithoutItsCompletion) {
+  m_keyboard.SetLatency(KeyboardLink::Receiver, 40);
+  Open(KeyboardLink::Receiver);
+  bool completed = false;
+  FrameProbe* device = m_device.get();
+  m_device->Post(
+      [device] {
+        device->ConnectOnWorker();
+        return 1;
+      },
+      [&](int) { completed = true; });
+  auto node = m_keyboard.Node(KeyboardLink::Receiver);
+  while (node->RequestCount() < 2) std::this_thread::sleep_for(1ms);
+  m_device.reset();  // closes the links, which ends the exchange in flight
+  const uint64_t requests = node->RequestCount();
+  m_host.PumpUntil([] { return false; }, 200ms);  // let anything handed over run
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(node->RequestCount(), requests) << "nothing is sent after the close";
+}
+
+TEST_F(KeyboardWorkerTest, AFailedFramePausesTheStreamOnTheWorker) {
+  Open(KeyboardLink::Cable);
+  Connect();
+  SetMode(29);
+  struct Case {
+    const char* name;
+    std::optional<Fault> fault;
+    CVantorUSBDevice::LightFrameResult result;
+    int nextMs;
+  } cases[] = {
+      {"answered", std::nullopt, CVantorUSBDevice::LightFrameResult::Sent, CVantorUSBDevice::kCableFrameMs},
+      {"status 0xFF", Fault::StatusError, CVantorUSBDevice::LightFrameResult::Failed,
+       CVantorUSBDevice::kFailedFramePauseMs},
+      {"status 0xFE", Fault::StatusBusy, CVantorUSBDevice::LightFrameResult::Failed,
+       CVantorUSBDevice::kFailedFramePauseMs},
+      {"no reply", Fault::NoReply, CVantorUSBDevice::LightFrameResult::Failed, CVantorUSBDevice::kFailedFramePauseMs},
+  };
+  // As after a connect, but the passes below are the test's own: no stream
+  // of the worker's takes the injected faults first.
+  m_device->m_bFramesOn = true;
+  FrameProbe* device = m_device.get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool viaTick : {false, true}) {
+      if (c.fault) m_keyboard.Node(KeyboardLink::Cable)->InjectFault(*c.fault);
+      // The pass runs on the worker, as the stream does.
+      int next = 0;
+      CVantorUSBDevice::LightFrameResult result{};
+      bool done = false;
+      m_device->Post(
+          [&, device] {
+            if (viaTick)
+              next = device->LightFrameTick();
+            else
+              result = device->WriteLightFrame();
+            return 1;
+          },
+          [&](int) { done = true; });
+      ASSERT_TRUE(m_host.PumpUntil([&] { return done; }));
+      if (viaTick)
+        EXPECT_EQ(next, c.nextMs);
+      else
+        EXPECT_EQ(result, c.result);
+    }
+  }
+  // Nothing to stream: looked at again soon, not paused.
+  SetMode(6);
+  EXPECT_EQ(m_device->WriteLightFrame(), CVantorUSBDevice::LightFrameResult::Idle);
+}
+
+}  // namespace
+}  // namespace tarn::keyboard
