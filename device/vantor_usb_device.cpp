@@ -255,9 +255,12 @@ void CVantorUSBDevice::SetControlLight(bool on) {
   m_bControlLight = on;
   // Told again on every switch-on: a keyboard that was replugged or woke
   // from suspend has forgotten it.
-  if (on && m_nCategory == 1) {
-    std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
-    m_cmdChannel.Command(kCmdHostLight, nullptr, 0, 0);
+  // The command goes on the worker, so the window does not wait for it.
+  if (on && m_nCategory == 1 && m_cmdChannel.IsOpen()) {
+    Post([this] {
+      std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+      return m_cmdChannel.Command(kCmdHostLight, nullptr, 0, 0);
+    });
   }
 }
 

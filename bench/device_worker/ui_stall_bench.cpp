@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,7 +35,7 @@
 namespace {
 
 using namespace tarn;
-using keyboard::CVantorKeyboardDevice;
+using namespace tarn::keyboard;
 using emu::KeyboardLink;
 
 constexpr int kCableLatencyMs = 1;
@@ -270,6 +271,7 @@ Streaming Stream(QObject* ui, Mode mode, int cableLatencyMs, bool busy, int seco
   rig.keyboard.SetLatency(KeyboardLink::Cable, cableLatencyMs);
   rig.ConnectNow();
   rig.SetMode(29);
+  rig.device->SetControlLight(true);
   CVantorKeyboardDevice* device = rig.device.get();
   // The selector entry's light timer: single shot, armed again after each tick.
   QTimer lights;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "device/hid_path.h"
@@ -54,6 +56,7 @@ class RecordingPage : public IDevicePageHost {
 class TestDevice : public CVantorUSBDevice {
  public:
   ~TestDevice() override {
+    StopWorker();
     StopLightThread();
     CloseNotificationLink(false);
     CloseNotificationLink(true);
@@ -192,6 +195,8 @@ TEST_F(DeviceTest, LightThreadStepsOnlyWhileOpenAndNotSynchronised) {
 TEST_F(DeviceTest, ControlLightTellsAKeyboardWhenSwitchedOn) {
   ASSERT_TRUE(m_device.OpenCommandLink(false, Path(KeyboardLink::Cable, 4)));
   auto requests = [&] {
+    // The command goes on the device's worker: its completion ends it.
+    while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     uint64_t count = 0;
     m_keyboard.WithFirmware([&](CKeyboardFirmware& f) { count = f.HostLightRequestCount(); });
     return count;

@@ -111,6 +111,7 @@ TEST(VirtualDevices, ToolServesTheKeyboardFromAnotherProcess) {
     CDeviceOptionUI* entry = w.pages->Entry(1);
     EXPECT_TRUE(test::WaitFor([&] { return entry->IsShown() && keyboard->m_cmdChannel.IsOpen(); }));
     send("battery 80");
+    send("latency receiver 2");  // a slow link answers all the same
     send("off");
     send("plug receiver");
     send("unplug cable");

@@ -61,6 +61,10 @@ class KeyboardDeviceTest : public ::testing::Test {
     ReadWholeFile(m_device.GetProfilePath(), bytes);
     return bytes;
   }
+  // The device's worker runs what was posted to it (the host-light command).
+  void WaitIdle() {
+    while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // Stops the light thread that a connect starts; these tests look at the
   // command traffic only.
   void Connect() {
@@ -321,6 +325,7 @@ TEST_F(KeyboardDeviceTest, LightFramesOnlyOnTheCableInHostModes) {
     Open(link);
     Connect();
     m_device.SetControlLight(true);
+    WaitIdle();
     LightState light = m_device.CurrentLightState();
     for (uint8_t mode : {6, 29}) {
       light.selectItem = mode;
@@ -357,6 +362,7 @@ TEST_F(KeyboardDeviceTest, NoLightFramesWhileAnotherProgramControlsTheLighting) 
   EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.LightFramePacketCount(); }), 0u);
   const uint64_t requests = Firmware([](CKeyboardFirmware& f) { return f.HostLightRequestCount(); });
   m_device.SetControlLight(true);
+  WaitIdle();
   EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.HostLightRequestCount(); }), requests + 1);
   m_device.RefreshLights();
   EXPECT_GT(Firmware([](CKeyboardFirmware& f) { return f.LightFramePacketCount(); }), 0u);

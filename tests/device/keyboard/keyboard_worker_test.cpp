@@ -246,6 +246,7 @@ TEST_F(KeyboardWorkerTest, LinkSwitchWhileFramesStreamSendsNoFrameThroughTheRece
   ASSERT_TRUE(m_device->OpenCommandLink(false, cablePath));
   Connect();
   SetMode(29);
+  m_device->SetControlLight(true);
   m_device->StartLightFrames();
   ASSERT_TRUE(m_host.PumpUntil([&] { return FramePackets() > 20; }));
 
@@ -294,6 +295,8 @@ TEST_F(KeyboardWorkerTest, AFailedFramePausesTheStreamOnTheWorker) {
   Open(KeyboardLink::Cable);
   Connect();
   SetMode(29);
+  m_device->SetControlLight(true);
+  ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
   struct Case {
     const char* name;
     std::optional<Fault> fault;
@@ -337,6 +340,9 @@ TEST_F(KeyboardWorkerTest, AFailedFramePausesTheStreamOnTheWorker) {
   }
   // Nothing to stream: looked at again soon, not paused.
   SetMode(6);
+  EXPECT_EQ(m_device->WriteLightFrame(), CVantorUSBDevice::LightFrameResult::Idle);
+  SetMode(29);
+  m_device->SetControlLight(false);  // another program drives the lights
   EXPECT_EQ(m_device->WriteLightFrame(), CVantorUSBDevice::LightFrameResult::Idle);
 }
 
