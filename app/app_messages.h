@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/bus_names.h"
+
 namespace tarn {
 
 constexpr const char* kActivationMessageName = "Tarn";
-constexpr const char* kToolMessage15Name = "{4695579F-999A-41d4-9FAF-EFFCE93EBF15}";
-constexpr const char* kToolMessage16Name = "{4695579F-999A-41d4-9FAF-EFFCE93EBF16}";
-constexpr const char* kToolMessage17Name = "{4695579F-999A-41d4-9FAF-EFFCE93EBF17}";
-constexpr const char* kToolMessage18Name = "{4695579F-999A-41d4-9FAF-EFFCE93EBF18}";
-// The fifth name ends in EBE19, not EBF19.
-constexpr const char* kToolMessage19Name = "{4695579F-999A-41d4-9FAF-EFFCE93EBE19}";
 
 // Hook, mouse and game messages every module knows by name.
 const std::vector<std::string>& HookMessageNames();

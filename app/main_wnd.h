@@ -13,6 +13,7 @@
 
 #include "app/notify_router.h"
 #include "app/skin_observer.h"
+#include "platform/bus_names.h"
 #include "platform/message_bus.h"
 #include "ui/menu_window.h"
 #include "ui/resource_manager.h"
@@ -34,8 +35,6 @@ constexpr uint32_t kMsgLanguageChanged = 0xC11;
 constexpr uint32_t kMsgOpenSettings = 0xC15;
 constexpr uint32_t kMsgClearSetImage = 0xC16;
 constexpr uint32_t kMsgKeyHook = 0x41E;
-// The audio capture program's bus name.
-constexpr const char* kAudioRecordPeer = "TarnAUDIORECORD";
 
 class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver {
  public:

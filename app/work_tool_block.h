@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bus_names.h"
+
 namespace tarn {
 
 constexpr size_t kWorkToolBlockSize = 1024;
 constexpr int64_t kWorkToolDataId = 5;  // the block's dwData
 constexpr const char* kWorkToolPeer = "WorkTool";
-constexpr const char* kCopyDataMessageName = "WM_COPYDATA";
 
 struct DeviceKindRow {
   uint32_t vendorId;
