@@ -30,6 +30,9 @@ class CCaptureLoop {
       : m_options(options), m_busPath(busPath), m_stop(stop), m_out(out), m_err(err) {}
 
   int Run() {
+    // Whether there is a server and a source at all is known at once, even
+    // before a main window listens.
+    if (const int failure = OpenSource(); failure != kExitDone) return failure;
     while (!m_stop && !m_control.quit) {
       if (!m_options.toStdout && !ReachMainWindow()) continue;
       TakeMessages(0);

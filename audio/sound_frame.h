@@ -16,8 +16,8 @@ constexpr unsigned kSpectrumBands = 125;
 constexpr unsigned kLevelValues = 6;
 // 0 dBFS in a band gives kSpectrumFullScale; each dB below it takes
 // kSpectrumUnitsPerDb off, down to 0.
-constexpr int32_t kSpectrumUnitsPerDb = 100;
-constexpr int32_t kSpectrumFloorDb = -70;
+constexpr int32_t kSpectrumUnitsPerDb = 128;
+constexpr int32_t kSpectrumFloorDb = -64;
 constexpr int32_t kSpectrumFullScale = -kSpectrumFloorDb * kSpectrumUnitsPerDb;
 
 enum LevelIndex : unsigned { kLevelRed, kLevelGreen, kLevelBlue, kLevelBass, kLevelMiddle, kLevelTreble };
