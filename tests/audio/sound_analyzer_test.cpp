@@ -7,7 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "audio/capture_messages.h"
 #include "audio/sound_analyzer.h"
+#include "lighting/sound_data.h"
 #include "tests/audio/test_signals.h"
 
 namespace tarn::audio {
@@ -28,20 +30,6 @@ SoundFrame AnalyseWhole(unsigned rate, const std::vector<float>& samples, const 
   analyzer.Push(samples.data(), samples.size());
   return analyzer.Analyse(tint);
 }
-
-// The main window's reduction of spectra to 25 band values: the changes of
-// four of every five values, averaged with the band's previous value.
-struct BandReduction {
-  std::array<int32_t, kSpectrumValues> previous{};
-  std::array<int64_t, 25> band{};
-  void Take(const SoundFrame& frame) {
-    std::array<int64_t, kSpectrumValues> change{};
-    for (unsigned i = 0; i < kSpectrumValues; ++i) change[i] = std::abs(frame.spectrum[i] - previous[i]);
-    previous = frame.spectrum;
-    for (unsigned j = 0; j < 25; ++j)
-      band[j] = (band[j] + change[5 * j] + change[5 * j + 1] + change[5 * j + 2] + change[5 * j + 3]) / 4;
-  }
-};
 
 TEST(SoundAnalyzer, WindowIsAbout21MsAtCommonRates) {
   for (unsigned rate : {44100u, 48000u}) EXPECT_EQ(WindowSizeFor(rate), 1024u) << rate;
@@ -136,15 +124,16 @@ TEST(SoundAnalyzer, OrdinaryMusicSpansTheLightingRanges) {
   ASSERT_GT(rms, -24.0);
   ASSERT_LT(rms, -14.0);
   CSoundAnalyzer analyzer(rate);
-  BandReduction reduction;
-  std::vector<int64_t> bandValues;
+  lighting::CSoundData reduction;  // the main window's reduction to 25 bands
+  std::vector<int32_t> bandValues;
   int32_t brightest = 0;
   const size_t period = rate / kFramesPerSecond;
   for (size_t at = 0; at + period <= music.size(); at += period) {
     analyzer.Push(music.data() + at, period);
     const SoundFrame frame = analyzer.Analyse({});
-    reduction.Take(frame);
-    bandValues.insert(bandValues.end(), reduction.band.begin(), reduction.band.end());
+    const std::vector<uint8_t> bytes = FrameMessages(frame, 0)[0].data;
+    reduction.TakeSpectrum(bytes.data(), bytes.size());
+    bandValues.insert(bandValues.end(), reduction.Bands().begin(), reduction.Bands().end());
     brightest = std::max({brightest, frame.levels[kLevelRed], frame.levels[kLevelGreen], frame.levels[kLevelBlue]});
   }
   std::sort(bandValues.begin(), bandValues.end());

@@ -22,7 +22,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=org.tarn.Tarn
 expected=(
-  bin/tarn bin/tarn-vkbd
+  bin/tarn bin/tarn-vkbd bin/tarn-audio
   share/tarn/skin/res.xml share/tarn/skin/XML/main.xml share/tarn/skin/lan_en.xml
   share/tarn/DefaultData/Language.config share/tarn/DefaultData/keyboard.Json
   lib/udev/rules.d/70-tarn.rules
@@ -33,7 +33,7 @@ expected=(
 )
 for size in 16 24 32 48 64 128 256 512; do expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 for file in "${expected[@]}"; do [[ -f "$prefix/$file" ]] || fail "not installed: $file"; done
-[[ -x "$prefix/bin/tarn" && -x "$prefix/bin/tarn-vkbd" ]] || fail "programs not executable"
+[[ -x "$prefix/bin/tarn" && -x "$prefix/bin/tarn-vkbd" && -x "$prefix/bin/tarn-audio" ]] || fail "programs not executable"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry does not validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||

@@ -19,7 +19,7 @@ deb=${debs[0]}
 id=org.tarn.Tarn
 list=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(
-  /usr/bin/tarn /usr/bin/tarn-vkbd
+  /usr/bin/tarn /usr/bin/tarn-vkbd /usr/bin/tarn-audio
   /usr/share/tarn/skin/res.xml /usr/share/tarn/DefaultData/Language.config
   /usr/lib/udev/rules.d/70-tarn.rules
   /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml
@@ -40,7 +40,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # One package name a line, versions and alternatives' bars left out.
 depend_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}')
 dpkg-deb -x "$deb" "$work/root"
-for program in tarn tarn-vkbd; do
+for program in tarn tarn-vkbd tarn-audio; do
   for lib in $(objdump -p "$work/root/usr/bin/$program" | awk '/NEEDED/ {print $2}'); do
     path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64|x32|AArch64/ {print $NF; exit}')
     [[ -n "$path" ]] || path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib {print $NF; exit}')
