@@ -22,6 +22,9 @@ constexpr int kRetryMs = 1000;
 // The server hands samples over in halves of a period: a sound is read at
 // most half a period after it played, at two wake-ups per frame.
 constexpr double kFragmentsPerFrame = 2.0;
+// A source that sends nothing (a suspended output) leaves the loop free to
+// hear the main window this often.
+constexpr int kReadWaitMs = 100;
 
 class CCaptureLoop {
  public:
@@ -48,10 +51,9 @@ class CCaptureLoop {
         if (failure != kExitDone) return failure;
         if (!m_capture.IsOpen()) continue;
       }
-      if (!m_capture.Read(m_period.data(), m_period.size())) {
-        m_err << "tarn-audio: the sound source broke off: " << m_capture.Error() << '\n';
-        continue;
-      }
+      const ReadResult read = m_capture.Read(m_period.data(), m_period.size(), kReadWaitMs);
+      if (read == ReadResult::kBroken) m_err << "tarn-audio: the sound source broke off: " << m_capture.Error() << '\n';
+      if (read != ReadResult::kOk) continue;
       m_pAnalyzer->Push(m_period.data(), m_period.size());
       Deliver(m_pAnalyzer->Analyse(m_control.tint));
     }

@@ -1,12 +1,13 @@
 #pragma once
 // Sound capture over libpulse, which PulseAudio and PipeWire's PulseAudio
 // server both answer: the list of sources, and one source recorded as mono
-// 32-bit float samples at that source's own rate.
+// 32-bit float samples at that source's own rate. Everything runs on the
+// caller's thread (no helper thread to wake per fragment), with time limits
+// so that a silent or stuck server never blocks the caller for long.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
-
-struct pa_simple;
 
 namespace tarn::audio {
 
@@ -16,6 +17,7 @@ constexpr const char* kDefaultMonitorSource = "@DEFAULT_MONITOR@";
 constexpr int kServerTimeoutMs = 3000;
 
 enum class CaptureResult { kOk, kNoServer, kNoSource, kFailed };
+enum class ReadResult { kOk, kWaiting, kBroken };
 
 struct SourceInfo {
   std::string name;
@@ -29,7 +31,7 @@ CaptureResult ListSources(std::vector<SourceInfo>& sources, std::string& default
 
 class CPulseCapture {
  public:
-  CPulseCapture() = default;
+  CPulseCapture();
   ~CPulseCapture();
   CPulseCapture(const CPulseCapture&) = delete;
   CPulseCapture& operator=(const CPulseCapture&) = delete;
@@ -38,15 +40,18 @@ class CPulseCapture {
   // fragmentSeconds, which bounds the delay before a sound is read.
   CaptureResult Open(const std::string& source, double fragmentSeconds);
   void Close();
-  bool IsOpen() const { return m_pStream != nullptr; }
+  bool IsOpen() const;
   unsigned SampleRate() const { return m_nRate; }
-  // Blocks until count samples were read; false when the stream broke (it
-  // is then closed).
-  bool Read(float* samples, size_t count);
+  // Fills `count` samples, waiting up to timeoutMs for them. kWaiting keeps
+  // what came so far for the next call (a suspended source sends nothing);
+  // kBroken closes the stream.
+  ReadResult Read(float* samples, size_t count, int timeoutMs);
   const std::string& Error() const { return m_error; }
 
  private:
-  pa_simple* m_pStream = nullptr;
+  struct Stream;
+  std::unique_ptr<Stream> m_pStream;
+  std::vector<float> m_pending;  // read but not yet handed out
   unsigned m_nRate = 0;
   std::string m_error;
 };

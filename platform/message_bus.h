@@ -40,6 +40,8 @@ class CMessageBusServer {
   // Sends to every connected peer; returns how many received it.
   int Broadcast(const BusMessage& message);
   int PeerCount() const;
+  // Whether a connected peer named itself `peerName`.
+  bool HasPeer(const std::string& peerName) const { return !PeersNamed(peerName).empty(); }
 
  private:
   struct Peer {

@@ -63,6 +63,15 @@ void CPrivateSoundServer::Stop() {
 }
 
 bool CSoundPlayer::Play(std::vector<float> samples) {
+  if (samples.empty()) samples.assign(kNullSinkRate / 10, 0.0f);
+  if (m_thread.joinable() && !m_failed) {
+    // The stream stays: the new sound follows what is already buffered.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_next = std::move(samples);
+    m_bHaveNext = true;
+    m_bSwitched = false;
+    return true;
+  }
   Stop();
   m_stop = false;
   m_opened = false;
@@ -70,6 +79,15 @@ bool CSoundPlayer::Play(std::vector<float> samples) {
   m_thread = std::thread([this, samples = std::move(samples)]() mutable { Run(std::move(samples)); });
   while (!m_opened && !m_failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   return m_opened;
+}
+
+void CSoundPlayer::Silence() { Play({}); }
+
+bool CSoundPlayer::SoundingSince(std::chrono::steady_clock::time_point& when) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_bSwitched || m_bHaveNext) return false;
+  when = m_switchedAt;
+  return true;
 }
 
 void CSoundPlayer::Stop() {
@@ -92,8 +110,20 @@ void CSoundPlayer::Run(std::vector<float> samples) {
     return;
   }
   m_opened = true;
-  const size_t piece = kNullSinkRate / 100;
-  for (size_t at = 0; !m_stop && !samples.empty();) {
+  const size_t piece = kNullSinkRate / 200;
+  for (size_t at = 0; !m_stop;) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_bHaveNext) {
+        samples = std::move(m_next);
+        m_bHaveNext = false;
+        at = 0;
+        // What is written from now on plays once the buffered part has.
+        const pa_usec_t buffered = pa_simple_get_latency(stream, &error);
+        m_switchedAt = std::chrono::steady_clock::now() + std::chrono::microseconds(buffered);
+        m_bSwitched = true;
+      }
+    }
     const size_t count = std::min(piece, samples.size() - at);
     if (pa_simple_write(stream, samples.data() + at, count * sizeof(float), &error) < 0) break;
     at = (at + count) % samples.size();

@@ -4,6 +4,7 @@
 // Flags let it run as root (as CI does). A player writes generated sound
 // into the null sink, in a loop, from a thread.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,8 +37,15 @@ class CPrivateSoundServer {
 class CSoundPlayer {
  public:
   ~CSoundPlayer() { Stop(); }
-  // Plays the mono samples again and again until Stop or the next Play.
+  // Plays the mono samples again and again until Stop or the next Play,
+  // which follows on the same stream within 25 ms.
   bool Play(std::vector<float> samples);
+  // Keeps the stream, playing zeros.
+  void Silence();
+  // When the sound of the last Play on a running stream reaches the sink:
+  // the time it was taken up plus what was buffered before it. False until
+  // the player has taken it up.
+  bool SoundingSince(std::chrono::steady_clock::time_point& when);
   void Stop();
 
  private:
@@ -45,6 +53,11 @@ class CSoundPlayer {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_opened{false};
   std::atomic<bool> m_failed{false};
+  std::mutex m_mutex;
+  std::vector<float> m_next;
+  bool m_bHaveNext = false;
+  bool m_bSwitched = false;
+  std::chrono::steady_clock::time_point m_switchedAt;
   std::thread m_thread;
 };
 
