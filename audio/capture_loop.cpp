@@ -97,7 +97,8 @@ class CCaptureLoop {
     }
     m_bOpenedOnce = true;
     const unsigned rate = m_capture.SampleRate();
-    if (m_pAnalyzer == nullptr || m_pAnalyzer->SampleRate() != rate) m_pAnalyzer = std::make_unique<CSoundAnalyzer>(rate);
+    // A fresh window: sound from before a pause must not show up again.
+    m_pAnalyzer = std::make_unique<CSoundAnalyzer>(rate);
     m_period.assign(static_cast<size_t>(std::lround(static_cast<double>(rate) / m_options.rate)), 0.0f);
     return kExitDone;
   }
