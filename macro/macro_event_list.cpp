@@ -54,6 +54,11 @@ size_t CMacroEventList::InsertByHand(Json::Value event) {
   return at;
 }
 
+void CMacroEventList::InsertAt(size_t at, Json::Value event) {
+  if (at > m_events.size()) at = m_events.size();
+  m_events.insert(m_events.begin() + static_cast<std::ptrdiff_t>(at), std::move(event));
+}
+
 bool CMacroEventList::SetDelay(size_t row, uint16_t delay) {
   if (row >= m_events.size() || !m_events[row].isObject()) return false;
   m_events[row]["Delay"] = DelayText(delay);

@@ -39,6 +39,12 @@ class CMacroEventList {
   // The delay field of a row: the event's "Delay" as clamped text.
   bool SetDelay(size_t row, uint16_t delay);
 
+  // A recorded event goes where the recording says; the selection is left
+  // to the caller. Past the end means at the end.
+  void InsertAt(size_t at, Json::Value event);
+  // The event of a row, for changes in place; null past the end.
+  Json::Value* EventAt(size_t row) { return row < m_events.size() ? &m_events[row] : nullptr; }
+
  private:
   bool MoveSelectedTo(size_t to);
 
