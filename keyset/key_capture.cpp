@@ -43,4 +43,9 @@ std::optional<KeyCapture> CaptureKeystroke(ScanCode code, int currentCheck) {
   return capture;
 }
 
+std::optional<KeyCapture> CaptureKeyMessage(bool down, ScanCode code, int currentCheck) {
+  if (!down) return std::nullopt;
+  return CaptureKeystroke(code, currentCheck);
+}
+
 }  // namespace tarn

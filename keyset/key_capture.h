@@ -44,4 +44,9 @@ struct KeyCapture {
 // modifier is stored as the left-hand one.
 std::optional<KeyCapture> CaptureKeystroke(ScanCode code, int currentCheck);
 
+// What a key message does while the key field has the focus: presses are
+// captured, releases are not (Shift+C typed as usual would otherwise end as
+// Shift alone, Shift being released last).
+std::optional<KeyCapture> CaptureKeyMessage(bool down, ScanCode code, int currentCheck);
+
 }  // namespace tarn

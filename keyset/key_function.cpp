@@ -12,7 +12,10 @@ KeyFunction MakeMouseMove(unsigned delay, unsigned speed, bool right, unsigned c
 }
 
 KeyFunction MakeWheelMove(unsigned delay, unsigned speed, bool down, unsigned count) {
-  const uint8_t param2 = down ? static_cast<uint8_t>(((128 - count % 256) % 256) | 0x80) : static_cast<uint8_t>(count % 128);
+  // A count of 0 is no scroll in either direction; negating it as a signed
+  // byte with bit 7 forced would give 0x80, a scroll of 128.
+  const unsigned steps = count % 128;
+  const uint8_t param2 = (down && steps != 0) ? static_cast<uint8_t>((256 - steps) | 0x80) : static_cast<uint8_t>(steps);
   return KeyFunction{kFnWheel, Nibbles(delay, speed), param2};
 }
 

@@ -77,7 +77,8 @@ struct Movement {
 // Every value is cut to the width of its field.
 KeyFunction MakeMouseMove(unsigned delay, unsigned speed, bool right, unsigned count);
 // Builds (0x12, delay/speed, count); a move down stores the count negated as
-// a signed byte (count 3 gives 0xFD, count 0 gives 0x80).
+// a signed byte (count 3 gives 0xFD). The count is cut to 7 bits, and a count
+// of 0 is stored as 0 whatever the direction.
 KeyFunction MakeWheelMove(unsigned delay, unsigned speed, bool down, unsigned count);
 // Unpacks either type; other types give all zeros.
 Movement DecodeMovement(KeyFunction f);

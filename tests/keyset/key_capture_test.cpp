@@ -80,6 +80,29 @@ TEST(KeyCapture, KeysTheCatalogueCannotCaptureGiveNothing) {
   EXPECT_FALSE(CaptureKeystroke(ScanCode{0x1E, true}, 0).has_value());  // A has no extended form
 }
 
+TEST(KeyCapture, ShiftCTypedAsUsualEndsAsShiftC) {
+  struct Step {
+    uint16_t linuxKey;
+    bool down;
+  };
+  const Step steps[] = {{KEY_LEFTSHIFT, true}, {KEY_C, true}, {KEY_C, false}, {KEY_LEFTSHIFT, false}};
+  int check = -1;
+  KeyFunction last;
+  const char* text = "";
+  int captured = 0;
+  for (const Step& s : steps) {
+    std::optional<KeyCapture> capture = CaptureKeyMessage(s.down, *ScanCodeOfLinuxKey(s.linuxKey), check);
+    if (!capture) continue;
+    ++captured;
+    check = capture->modifierCheck;
+    text = capture->keyText;
+    last = capture->function;
+  }
+  EXPECT_EQ(captured, 2);  // the presses only
+  EXPECT_EQ(last, (KeyFunction{0x20, 0x02, 0x06}));
+  EXPECT_STREQ(text, "keyboard_key_C");
+}
+
 TEST(KeyCapture, X11KeycodesAreKernelCodesPlusEight) {
   EXPECT_EQ(LinuxKeyOfX11Keycode(38), KEY_A);
   EXPECT_EQ(LinuxKeyOfX11Keycode(104), KEY_KPENTER);

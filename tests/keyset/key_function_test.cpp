@@ -23,7 +23,9 @@ TEST(KeyFunction, MovementCoding) {
       {MakeMouseMove(2, 5, true, 3), {2, 5, true, 3}},
       {MakeMouseMove(2, 5, false, 3), {2, 5, false, 3}},
       {MakeWheelMove(2, 5, false, 127), {2, 5, false, 127}},
-      {MakeWheelMove(0, 0, true, 0), {0, 0, true, 128}},      // count 0 down is stored 0x80
+      {MakeWheelMove(0, 0, true, 0), {0, 0, false, 0}},       // count 0 down is no scroll, not 128
+      {MakeWheelMove(0, 0, true, 128), {0, 0, false, 0}},     // cut to 7 bits first
+      {MakeWheelMove(1, 1, true, 127), {1, 1, true, 127}},
       {MakeMouseMove(20, 17, false, 130), {4, 1, false, 2}},  // cut to 4, 4 and 7 bits
   };
   for (const Case& c : cases) {
@@ -35,7 +37,8 @@ TEST(KeyFunction, MovementCoding) {
   }
   EXPECT_EQ(MakeWheelMove(2, 5, true, 3), (KeyFunction{0x12, 0x25, 0xFD}));
   EXPECT_EQ(MakeMouseMove(2, 5, true, 3), (KeyFunction{0x11, 0x25, 0x83}));
-  EXPECT_EQ(MakeWheelMove(0, 0, true, 0), (KeyFunction{0x12, 0x00, 0x80}));
+  EXPECT_EQ(MakeWheelMove(0, 0, true, 0), (KeyFunction{0x12, 0x00, 0x00}));
+  EXPECT_EQ(MakeWheelMove(0, 0, true, 1), (KeyFunction{0x12, 0x00, 0xFF}));
   EXPECT_EQ(DecodeMovement({0x20, 0x25, 0x83}).count, 0);
 }
 
