@@ -265,6 +265,19 @@ TEST_F(RecordCaptureTest, EndsItselfWhenIdleOrTheUiIsSilent) {
   }
 }
 
+TEST_F(RecordCaptureTest, AKeyboardHeldElsewhereLeavesTheCaptureIdle) {
+  ASSERT_TRUE(m_server.HoldKeyboard(true));
+  std::string why;
+  EXPECT_FALSE(m_capture->Start(true, m_events.Sink(), &why));
+  EXPECT_EQ(why, "capture_text_grab_failed");
+  EXPECT_FALSE(m_capture->IsRunning());
+  EXPECT_FALSE(m_capture->HoldsGrab());
+  m_server.HoldKeyboard(false);
+  ASSERT_TRUE(Start(true));  // and it starts once the keyboard is free
+  m_server.Tap(KEY_A);
+  EXPECT_EQ(m_events.WaitFor(2).size(), 2u);
+}
+
 TEST(RecordCapture, NoDisplaySaysWhy) {
   std::unique_ptr<CInputCaptureBase> capture = MakeRecordCapture(SystemClock(), ":4097");
   std::string why;

@@ -88,6 +88,18 @@ bool CXvfbServer::KeyboardGrabbedElsewhere() const {
   return true;
 }
 
+bool CXvfbServer::HoldKeyboard(bool hold) const {
+  bool held = true;
+  if (hold) {
+    held = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+           GrabSuccess;
+  } else {
+    XUngrabKeyboard(m_display, CurrentTime);
+  }
+  XSync(m_display, False);
+  return held;
+}
+
 CFocusedClient::CFocusedClient(const std::string& display) {
   m_display = XOpenDisplay(display.c_str());
   if (m_display == nullptr) return;

@@ -29,6 +29,9 @@ class CXvfbServer {
   bool CapsLocked() const;
   // Whether another client holds the keyboard grab.
   bool KeyboardGrabbedElsewhere() const;
+  // Holds or releases the keyboard from this connection, as a menu of another
+  // program would.
+  bool HoldKeyboard(bool hold) const;
 
  private:
   pid_t m_pid = -1;
