@@ -14,6 +14,7 @@
 
 #include "app/about_wnd.h"
 #include "app/app_messages.h"
+#include "app/autostart.h"
 #include "app/combo_edit_element.h"
 #include "app/desktop_settings.h"
 #include "app/file_dialogs.h"
@@ -22,9 +23,11 @@
 #include "app/message_box.h"
 #include "app/pages/device_page_ui.h"
 #include "app/pages/device_pages.h"
+#include "app/pages/virtual_devices.h"
 #include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watcher.h"
+#include "app/tray_battery.h"
 #include "app/window_fit.h"
 #include "app/work_tool_block.h"
 #include "device/keyboard/keyboard_device.h"
@@ -210,6 +213,16 @@ void CMainWnd::BuildRoutes() {
   m_router.OnName("click", "setbtn", [this](TNotifyUI&) { OpenSettings(this, true); });
   for (const char* idle : {"gamemodebtn", "cloudbtn", "smarteyesbtn"}) m_router.OnName("click", idle, [](TNotifyUI&) {});
   m_router.OnName("click", "default_btn", [this](TNotifyUI&) { ResetToDefaults(); });
+  // The emulated keyboard, for a first look without the hardware; discovery
+  // finds it like a real one.
+  m_router.OnName("click", "no_device_virtual_btn", [](TNotifyUI&) { PlugVirtualKeyboard(); });
+  m_router.OnName("selectchanged", "autostart_option", [](TNotifyUI& msg) {
+    auto* option = dynamic_cast<COptionUI*>(msg.pSender);
+    if (option == nullptr) return;
+    // What is on disk decides what the box shows.
+    if (!SetAutostartEnabled(option->IsSelected())) DebugOutputF("autostart entry not changed");
+    option->Selected(IsAutostartEnabled());
+  });
   m_router.OnName("click", "device_select_prev", pages);
   m_router.OnName("click", "device_select_next", pages);
   m_router.OnName("selectchanged", "device_select", pages);
@@ -407,6 +420,8 @@ void CMainWnd::WirePages() {
     }
   }
   m_pPages->SetBeforeCurrentLostCallback([this] { CloseChildWindows(); });
+  m_pTrayBattery = std::make_unique<CTrayBattery>(*m_pPages, m_tray, [this](const std::string& id) { return Translate(id); });
+  if (auto* autostart = dynamic_cast<COptionUI*>(FindControl("autostart_option"))) autostart->Selected(IsAutostartEnabled());
 }
 
 bool CMainWnd::HasVisibleDevice() const { return m_pPages != nullptr && m_pPages->HasVisibleDevice(); }
@@ -421,10 +436,12 @@ void CMainWnd::BuildMessages() {
                                  true};
   m_messages[kMsgDeviceLost] = {[this](int64_t w, int64_t l) {
                                   if (m_pPages) m_pPages->HandleMessage(kMsgDeviceLost, w, l);
+                                  if (m_pTrayBattery) m_pTrayBattery->Refresh();
                                 },
                                 true};
   m_messages[kMsgLinkState] = {[this](int64_t w, int64_t l) {
                                  if (m_pPages) m_pPages->HandleMessage(kMsgLinkState, w, l);
+                                 if (m_pTrayBattery) m_pTrayBattery->Refresh();
                                },
                                true};
   m_messages[kMsgShowProgress] = {[this](int64_t, int64_t) {

@@ -25,6 +25,7 @@ class QDBusConnection;
 namespace tarn {
 
 class CDevicePages;
+class CTrayBattery;
 class CKeyboardPageUI;
 class CSleepWatcher;
 class CVantorUSBDevice;
@@ -74,6 +75,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   // Ends the program: stops the threads, removes the tray icon, leaves the loop.
   void Destroy();
   bool IsTrayIconCreated() const { return m_tray.IsCreated(); }
+  std::string TrayToolTip() const { return m_tray.GetToolTip(); }
   virtual bool TrayAvailable() const { return CTrayIcon::IsAvailable(); }
   CMenuWnd* GetMenu() const { return m_pMenu; }
 
@@ -150,6 +152,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   QPointer<CMenuWnd> m_pMenu;
   CTrayIcon m_tray;
   std::unique_ptr<CDevicePages> m_pPages;
+  std::unique_ptr<CTrayBattery> m_pTrayBattery;  // after the pages: goes first
   std::unique_ptr<CSleepWatcher> m_pSleep;
   CMessageBusServer* m_pBus = nullptr;
   int m_nDpi = 96;

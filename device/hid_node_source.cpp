@@ -40,6 +40,13 @@ std::vector<HidNodeListing> ListSourceNodes() {
   return all;
 }
 
+bool IsSourceNode(std::string_view name) {
+  std::lock_guard<std::mutex> lock(RegistryLock());
+  for (IHidNodeSource* source : Registry())
+    if (source->ServesNode(name)) return true;
+  return false;
+}
+
 int OpenSourceNode(std::string_view name, HidNodeInfo& info) {
   std::lock_guard<std::mutex> lock(RegistryLock());
   for (IHidNodeSource* source : Registry())

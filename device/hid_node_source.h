@@ -42,6 +42,8 @@ void UnregisterHidNodeSource(IHidNodeSource* source);
 
 // Calls into every registered source, under the registry lock.
 std::vector<HidNodeListing> ListSourceNodes();
+// Whether a registered source (not the kernel) serves the node.
+bool IsSourceNode(std::string_view name);
 // -2 when no source serves the node, -1 when its source could not open it.
 int OpenSourceNode(std::string_view name, HidNodeInfo& info);
 

@@ -133,6 +133,10 @@ void CDeviceOptionUI::SetDisplayName(const std::string& text) {
   if (CLabelUI* label = NameLabel()) label->SetText(text);
 }
 
+void CDeviceOptionUI::SetVirtual(bool isVirtual) {
+  if (CControlUI* mark = FindSubControl("device_select_virtual")) mark->SetVisible(isVirtual);
+}
+
 void CDeviceOptionUI::SetDevice(CVantorUSBDevice* device, CDevicePageUI* page) {
   m_pDevice = device;
   m_pPage = page;

@@ -48,6 +48,10 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   int GetPowerPage() const { return m_nPowerPage; }
   void SetGroup(const std::string& name);
   void SetDisplayName(const std::string& text);
+  // The language text id that names the device's kind ("kb_device_name_text").
+  const std::string& GetNameTextId() const { return m_images.tooltip; }
+  // Marks the entry as an emulated device.
+  void SetVirtual(bool isVirtual);
   void SetDevice(CVantorUSBDevice* device, CDevicePageUI* page);
   CVantorUSBDevice* GetDevice() const { return m_pDevice; }
   CDevicePageUI* GetPage() const { return m_pPage; }

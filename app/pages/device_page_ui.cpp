@@ -188,6 +188,7 @@ void CDevicePageUI::ShowPowerStatus(const uint8_t* status, size_t length) {
   std::vector<uint8_t> copy(status, status + length);
   RunOnUiThread([this, copy]() {
     if (m_pPower) m_pPower->SetPowerStatus(copy.data(), copy.size());
+    if (m_powerObserver) m_powerObserver(copy.data(), copy.size());
   });
 }
 

@@ -73,6 +73,10 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   void StartEntryTimer(int timerId, int intervalMs) override;
   void PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
   void ShowPowerStatus(const uint8_t* status, size_t length) override;
+  // Also told every power status, on the UI thread (the tray's battery).
+  void SetPowerObserver(std::function<void(const uint8_t*, size_t)> observer) {
+    m_powerObserver = std::move(observer);
+  }
   void RunOnUiThread(std::function<void()> work) override;
 
   // The picture's buttons by index ("key_N", "light_N" under "SelectPanel").
@@ -92,6 +96,7 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   CWindowUI* m_pMainWnd = nullptr;
   CControlUI* m_pSelectPanel = nullptr;
   std::function<void(uint32_t, int64_t, int64_t)> m_messageSink;
+  std::function<void(const uint8_t*, size_t)> m_powerObserver;
   std::map<int, CControlUI*> m_keyButtonMap;
   std::map<int, CControlUI*> m_lightButtonMap;
   std::map<int, std::pair<uint32_t, uint8_t>> m_painted;

@@ -19,6 +19,7 @@
 #include "app/pages/known_device_list.h"
 #include "app/pages/mp_device_power_ui.h"
 #include "app/pages/register_controls.h"
+#include "app/pages/virtual_devices.h"
 #include "device/device_frame.h"
 #include "device/hid_path.h"
 #include "platform/debug_output.h"
@@ -131,6 +132,18 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   }
 
   // ---- lookups ----
+  // Some link of the device is an emulated node: a connected row of its
+  // vendor and kind whose path a virtual bus serves.
+  bool IsVirtual(const CVantorUSBDevice& device) const {
+    const DeviceIdentity& id = device.m_identity;
+    for (size_t i = 0; i < list.Size(); ++i) {
+      const DeviceIdentity& row = list.Row(i);
+      if (row.Connected && row.VendorId == id.VendorId &&
+          CategoryOfType(row.DeviceType) == CategoryOfType(id.DeviceType) && IsVirtualDevicePath(row.Path))
+        return true;
+    }
+    return false;
+  }
   int EntryIndexOf(const PageRecord& record) const {
     CContainerUI* layout = SelectLayout();
     return layout && record.entry ? layout->GetItemIndex(record.entry) : -1;
@@ -488,6 +501,7 @@ CDeviceOptionUI* CDevicePages::Entry(int index) const {
 void CDevicePages::ShowEntry(int index, bool visible, bool select) {
   CDeviceOptionUI* entry = Entry(index);
   if (!entry) return;
+  if (visible && entry->GetDevice()) entry->SetVirtual(m->IsVirtual(*entry->GetDevice()));
   entry->SetVisible(visible);
   if (select) {
     if (CTabLayoutUI* pages = m->DeviceSwitch()) pages->SelectItem(entry->GetBoundPageIndex());

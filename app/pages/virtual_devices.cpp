@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "device/hid_node_source.h"
+#include "device/hid_path.h"
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
 #include "platform/debug_output.h"
@@ -26,6 +28,13 @@ bool Value(const char* arg, const char* option, std::string& value) {
   if (std::strncmp(arg, option, n) != 0 || arg[n] != '=') return false;
   value = arg + n + 1;
   return true;
+}
+
+// Under g_mutex.
+void EnsureDevices() {
+  if (g_devices) return;
+  g_devices = new VirtualDevices();
+  std::atexit([] { TearDownVirtualDevices(); });
 }
 
 }  // namespace
@@ -65,10 +74,7 @@ bool SetUpVirtualDevices(int argc, char** argv) {
     return false;
   }
   if (!wantKeyboard && !wantDir) return true;
-  if (!g_devices) {
-    g_devices = new VirtualDevices();
-    std::atexit([] { TearDownVirtualDevices(); });
-  }
+  EnsureDevices();
   g_devices->keyboard.reset();
   g_devices->bus = std::make_unique<emu::CVirtualBus>(dir);
   if (wantKeyboard) {
@@ -83,6 +89,19 @@ bool SetUpVirtualDevices(int argc, char** argv) {
   }
   return true;
 }
+
+bool PlugVirtualKeyboard() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  EnsureDevices();
+  if (g_devices->keyboard) return false;
+  if (!g_devices->bus) g_devices->bus = std::make_unique<emu::CVirtualBus>();
+  g_devices->keyboard = std::make_unique<emu::CVirtualKeyboard>(emu::KeyboardLink::Cable);
+  g_devices->keyboard->Plug(*g_devices->bus, emu::KeyboardLink::Cable, "keyboard-cable");
+  DebugOutputF("virtual keyboard: cable, plugged in by the user");
+  return true;
+}
+
+bool IsVirtualDevicePath(const std::string& path) { return !path.empty() && IsSourceNode(NodeFromHidPath(path)); }
 
 void TearDownVirtualDevices() {
   std::lock_guard<std::mutex> lock(g_mutex);
