@@ -611,6 +611,7 @@ void CMainWnd::StopThreads() {
   if (m_pPages == nullptr) return;
   m_pPages->StopDiscovery();
   DebugOutput("所有对象处于激发状态\n");
+  m_pTrayBattery.reset();  // it watches the pages
   m_pPages.reset();
 }
 
