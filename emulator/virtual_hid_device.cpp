@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,20 @@ void Reseal(Report& reply) {
   for (size_t i = 3; i < 64; ++i) sum += reply[i];
   reply[1] = static_cast<uint8_t>(sum);
   reply[2] = static_cast<uint8_t>(sum >> 8);
+}
+
+// Waits on the stop event until `deadline`, to the microsecond (the event's
+// own wait counts whole milliseconds). True when the event was set.
+bool StopSetBefore(const CStopEvent& stop, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+    const int64_t ns = std::max<int64_t>(0, left.count());
+    const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd entry{stop.Fd(), POLLIN, 0};
+    const int ready = ::ppoll(&entry, 1, &wait, nullptr);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return false;
+  }
 }
 
 void SendAll(int fd, const Report& report) {
@@ -102,6 +117,8 @@ void CVirtualHidDevice::CloseConnection(int fd) {
 }
 
 void CVirtualHidDevice::Serve() {
+  // Timed replies go out when they are due, not up to the default 50 us later.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<uint8_t> buffer(4096);
   std::vector<pollfd> fds;
   for (;;) {
@@ -141,6 +158,7 @@ void CVirtualHidDevice::Serve() {
 }
 
 void CVirtualHidDevice::HandleRequest(int fd, const uint8_t* data, size_t length) {
+  const auto arrived = std::chrono::steady_clock::now();
   ++m_nRequests;
   bool haveFault = false;
   Fault fault = Fault::NoReply;
@@ -191,8 +209,10 @@ void CVirtualHidDevice::HandleRequest(int fd, const uint8_t* data, size_t length
     }
   }
   if (int delay = m_nReplyDelayMs; delay > 0) {
-    // A slow device; stopping the device cuts the wait short.
-    if (m_stop.Wait(delay)) return;
+    // A slow device answers `delay` after the request came, to the
+    // microsecond, so that a link's ceiling is what the delay makes it;
+    // stopping the device cuts the wait short.
+    if (StopSetBefore(m_stop, arrived + std::chrono::milliseconds(delay))) return;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   if (std::find(m_connections.begin(), m_connections.end(), fd) == m_connections.end()) return;
