@@ -153,6 +153,11 @@ class CVantorUSBDevice {
   static constexpr int kReceiverFrameMs = 500;
   static constexpr int kFailedFramePauseMs = 200;
   static constexpr int kIdleFrameMs = 50;
+  // Closes the command links (a running exchange ends at once) and stops the
+  // worker; queued posts are dropped, and no completion runs after it. The
+  // owner calls it before destroying the object, since the worker calls its
+  // operations (the destructors call it too, for a derived class's members).
+  void StopWorker();
   // Looks at the light frames at once (the light state changed).
   void WakeLightFrames() {
     if (m_bFramesOn) m_worker.Wake();
@@ -211,10 +216,6 @@ class CVantorUSBDevice {
   std::recursive_mutex m_csSequence;
 
  protected:
-  // Closes the command links (a running exchange ends at once) and stops the
-  // worker. A derived class calls it first in its destructor, since the
-  // worker runs its operations.
-  void StopWorker();
   // One pass of the light frames on the worker; the milliseconds to the next.
   int LightFrameTick();
   void NotificationLoop(bool receiver, const CStopEvent& stop);

@@ -41,7 +41,7 @@ CDevicePageUI::~CDevicePageUI() {
     m_device->StopLightThread();
     m_device->CloseNotificationLink(false);
     m_device->CloseNotificationLink(true);
-    m_device->CloseCommandLinks();
+    m_device->StopWorker();  // closes the command links; nothing completes after it
     m_device->SetPageHost(nullptr);
   }
 }

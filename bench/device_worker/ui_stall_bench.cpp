@@ -8,7 +8,9 @@
 //          period while the case runs.
 // Goals (worker): no stall over 16 ms; frames at 200 per second within 2 %
 // on an instant cable, and at least 95 % of the link's ceiling with 1 ms
-// per report, busy UI or not.
+// per report, busy UI or not. On a loaded machine the scheduler's delays
+// show as stalls too: run it alone, or with a real-time policy
+// (chrt -f 1 bench_ui_stall).
 //   bench_ui_stall [seconds of streaming, default 10]
 #include <unistd.h>
 
@@ -120,7 +122,7 @@ struct Rig {
     device->SetPageHost(&host);
     device->OpenCommandLink(false, cablePath);
   }
-  ~Rig() { device.reset(); }
+  ~Rig() { device->StopWorker(); }
   void ConnectNow() {
     device->OnDeviceConnected();
     device->StopLightThread();
@@ -316,6 +318,21 @@ Streaming Stream(QObject* ui, Mode mode, int cableLatencyMs, bool busy, int seco
   return result;
 }
 
+// Frames written one after the other on the calling thread, per second.
+double BackToBackFrames(QObject* ui, int seconds) {
+  Rig rig(ui);
+  rig.ConnectNow();
+  rig.SetMode(29);
+  rig.device->SetControlLight(true);
+  RunUntil([&] { return !rig.device->IsBusy(); });
+  const uint64_t before = rig.FramePackets();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < seconds * 1000) rig.device->WriteLightFrame();
+  const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  return static_cast<double>(rig.FramePackets() - before) / rig.PacketsPerFrame() / elapsed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,8 +370,15 @@ int main(int argc, char** argv) {
   std::printf("  (goal: at most %.0f ms with the worker)\n", kStallGoalMs);
   ok = ok && streamAfter.stallMs <= kStallGoalMs;
 
-  std::printf("\n%-58s %12s %12s\n", "light frames per second on the cable", "UI thread", "worker");
-  const double ceiling = 1000.0 / (kCableLatencyMs * Rig(&ui).PacketsPerFrame());
+  // The link's ceiling: frames sent back to back with nothing else running.
+  // Nominally 1000 / packets per frame; the virtual link's own transport
+  // costs a little on top of its 1 ms, so the goal counts from what it
+  // carries at most.
+  const double nominal = 1000.0 / (kCableLatencyMs * Rig(&ui).PacketsPerFrame());
+  const double ceiling = std::min(nominal, BackToBackFrames(&ui, seconds));
+  std::printf("\nlink ceiling at 1 ms per report: %.1f frames/s nominal, %.1f carried back to back\n", nominal,
+              ceiling);
+  std::printf("%-58s %12s %12s\n", "light frames per second on the cable", "UI thread", "worker");
   struct RateCase {
     const char* name;
     int latency;

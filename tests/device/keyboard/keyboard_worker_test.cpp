@@ -106,7 +106,9 @@ class KeyboardWorkerTest : public ::testing::Test {
     m_device->SetPageHost(&m_host);
   }
   ~KeyboardWorkerTest() override {
-    m_device.reset();  // stops the worker before the keyboard goes
+    // As the page does: the worker ends before the keyboard goes.
+    if (m_device) m_device->StopWorker();
+    m_device.reset();
   }
 
   std::string Plug(KeyboardLink link) {
@@ -284,7 +286,9 @@ TEST_F(KeyboardWorkerTest, ClosingDuringAConnectEndsItWithoutItsCompletion) {
       [&](int) { completed = true; });
   auto node = m_keyboard.Node(KeyboardLink::Receiver);
   while (node->RequestCount() < 2) std::this_thread::sleep_for(1ms);
-  m_device.reset();  // closes the links, which ends the exchange in flight
+  // The page's close: closing the links ends the exchange in flight.
+  m_device->StopWorker();
+  m_device.reset();
   const uint64_t requests = node->RequestCount();
   m_host.PumpUntil([] { return false; }, 200ms);  // let anything handed over run
   EXPECT_FALSE(completed);
