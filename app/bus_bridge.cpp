@@ -11,11 +11,19 @@ CBusBridge::CBusBridge() : m_pContext(std::make_unique<QObject>()) {}
 
 CBusBridge::~CBusBridge() { Stop(); }
 
-bool CBusBridge::Start(const std::string& path, Handler handler) {
+bool CBusBridge::Start(const std::string& path, Handler handler, PeerNamedHandler named) {
   Stop();
   if (m_pContext == nullptr) m_pContext = std::make_unique<QObject>();
   m_handler = std::move(handler);
+  m_named = std::move(named);
   QObject* context = m_pContext.get();
+  auto onNamed = [this, context](int, const std::string& name) {
+    QMetaObject::invokeMethod(
+        context, [this, name]() {
+          if (m_named) m_named(name);
+        },
+        Qt::QueuedConnection);
+  };
   return m_server.Start(path, [this, context](int peerId, const BusMessage& message) {
     // On the bus thread: hand a copy to the UI thread.
     QMetaObject::invokeMethod(
@@ -29,7 +37,7 @@ bool CBusBridge::Start(const std::string& path, Handler handler) {
           if (m_handler) m_handler(id, message, peerId);
         },
         Qt::QueuedConnection);
-  });
+  }, onNamed);
 }
 
 void CBusBridge::Stop() {

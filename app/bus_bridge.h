@@ -18,13 +18,15 @@ class CBusBridge {
  public:
   // Called on the UI thread.
   using Handler = std::function<void(uint32_t id, const BusMessage& message, int peerId)>;
+  // A peer named itself; called on the UI thread.
+  using PeerNamedHandler = std::function<void(const std::string& name)>;
 
   CBusBridge();
   ~CBusBridge();
   CBusBridge(const CBusBridge&) = delete;
   CBusBridge& operator=(const CBusBridge&) = delete;
 
-  bool Start(const std::string& path, Handler handler);
+  bool Start(const std::string& path, Handler handler, PeerNamedHandler named = {});
   void Stop();
   bool Running() const { return m_server.Running(); }
   CMessageBusServer& Server() { return m_server; }
@@ -32,6 +34,7 @@ class CBusBridge {
  private:
   CMessageBusServer m_server;
   Handler m_handler;
+  PeerNamedHandler m_named;
   // Queued deliveries die with it, so none arrives after Stop.
   std::unique_ptr<QObject> m_pContext;
 };

@@ -35,6 +35,7 @@
 #include "platform/paths.h"
 #include "ui/container.h"
 #include "ui/dialog_builder.h"
+#include "ui/input_controls.h"
 #include "ui/render_engine.h"
 #include "ui/ui_string.h"
 
@@ -173,6 +174,7 @@ CMainWnd* CMainWnd::Instance() { return g_mainWnd; }
 CMainWnd::CMainWnd() {
   // Sound data and the answers to tool message 18 travel under this name.
   CMessageRegistry::Instance().RegisterMessage(kCopyDataMessageName);
+  m_pLighting = std::make_unique<CLightingServices>(*this);
   BuildRoutes();
   BuildMessages();
 }
@@ -223,6 +225,14 @@ void CMainWnd::BuildRoutes() {
     if (!SetAutostartEnabled(option->IsSelected())) DebugOutputF("autostart entry not changed");
     option->Selected(IsAutostartEnabled());
   });
+  m_router.OnName("click", "control_light_status", [this](TNotifyUI&) { m_pLighting->ToggleControlLight(); });
+  m_router.OnName("click", "deng_same_mode", [this](TNotifyUI&) { m_pLighting->StartSyncLight(); });
+  const char* const colourSliders[] = {"R_light_slider", "G_light_slider", "B_light_slider"};
+  for (int component = 0; component < 3; ++component) {
+    m_router.OnName("valuechanged", colourSliders[component], [this, component](TNotifyUI& msg) {
+      if (auto* slider = dynamic_cast<CSliderUI*>(msg.pSender)) m_pLighting->OnColourSlider(component, slider->GetValue());
+    });
+  }
   m_router.OnName("click", "device_select_prev", pages);
   m_router.OnName("click", "device_select_next", pages);
   m_router.OnName("selectchanged", "device_select", pages);
@@ -384,9 +394,10 @@ void CMainWnd::OnWindowInit() {
     m_pPages = std::make_unique<CDevicePages>(*this);
     m_pPages->SetActivationCallback([this] { ActivateFromOutside(); });
     m_pPages->BuildInitialPages();
-    m_pPages->SetControlLight(m_bControlLight);
+    m_pLighting->ApplyControlLight();
     WirePages();
   }
+  m_pLighting->Start();
   if (m_pPages != nullptr) {
     // Shown again when the first device scan has finished.
     hide();
@@ -462,6 +473,10 @@ void CMainWnd::BuildMessages() {
                                      if (CControlUI* set = FindControl("setbtn")) set->SetAttribute("foreimage", "");
                                    },
                                    true};
+  for (const char* game : {"Game_Start", "Game_Kill", "Game_Death", "Game_End"}) {
+    m_messages[CMessageRegistry::Instance().RegisterMessage(game)] = {
+        [this](int64_t w, int64_t l) { m_pLighting->OnGameEvent(w, l); }, true};
+  }
 }
 
 bool CMainWnd::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
@@ -478,7 +493,7 @@ bool CMainWnd::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
     return true;
   }
   if (message == ids.tool17 && message != 0) {
-    if (wParam == 1) SetControlLight(lParam != 0);
+    if (wParam == 1) m_pLighting->SetControlLight(lParam != 0);
     return true;
   }
   if (message == ids.tool18 && message != 0) {
@@ -494,16 +509,14 @@ bool CMainWnd::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
 
 void CMainWnd::OnBusMessage(uint32_t message, const BusMessage& bus, int) {
   if (EqualsNoCase(bus.name, kCopyDataMessageName)) {
-    if (m_bServing) OnSoundData(bus.lParam, bus.data);
+    if (m_bServing) m_pLighting->OnSoundData(bus.lParam, bus.data);
     return;
   }
   HandleMessage(message, bus.wParam, bus.lParam);
 }
 
-void CMainWnd::OnSoundData(int64_t kind, const std::vector<uint8_t>& bytes) {
-  // dwData 1 carries the spectrum, 2 the levels; the lighting takes them.
-  if (kind == 1) m_spectrum = bytes;
-  if (kind == 2) m_levels = bytes;
+void CMainWnd::OnBusPeerNamed(const std::string& name) {
+  if (m_bServing) m_pLighting->OnPeerNamed(name);
 }
 
 void CMainWnd::ReplyToWorkTool() {
@@ -514,11 +527,6 @@ void CMainWnd::ReplyToWorkTool() {
   reply.lParam = kWorkToolDataId;
   reply.data = BuildWorkToolBlock(DevicePageKinds());
   m_pBus->SendToNamed(kWorkToolPeer, reply);
-}
-
-void CMainWnd::SetControlLight(bool on) {
-  m_bControlLight = on;
-  if (m_pPages != nullptr) m_pPages->SetControlLight(on);
 }
 
 void CMainWnd::SetWindowActive(bool on) {
@@ -562,7 +570,7 @@ void CMainWnd::OnPrepareForSleep(bool sleeping) {
     m_bServing = true;
     if (m_pPages != nullptr) {
       m_pPages->HoldDiscovery(false);
-      m_pPages->SetControlLight(m_bControlLight);
+      m_pLighting->ApplyControlLight();
     }
   }
 }
@@ -608,6 +616,7 @@ void CMainWnd::CloseChildWindows() {
 }
 
 void CMainWnd::StopThreads() {
+  m_pLighting->Stop();
   if (m_pPages == nullptr) return;
   m_pPages->StopDiscovery();
   DebugOutput("所有对象处于激发状态\n");
@@ -626,14 +635,7 @@ void CMainWnd::Destroy() {
   KillTimer(kTimerTrayMenu);
   KillTimer(kTimerGameLight);
   StopThreads();
-  if (m_pBus != nullptr && AppMessages().tool19 != 0) {
-    for (int64_t code : {2, 4, 5}) {
-      BusMessage message;
-      message.name = kToolMessage19Name;
-      message.wParam = code;
-      m_pBus->SendToNamed(kAudioRecordPeer, message);
-    }
-  }
+  m_pLighting->NotifyCaptureClosing();
 }
 
 void CMainWnd::OnTrayEvent(CTrayIcon::Event event) {
@@ -664,7 +666,7 @@ void CMainWnd::OnTimer(int id) {
     FitToMonitor();
     update();
   } else if (id == kTimerGameLight) {
-    KillTimer(kTimerGameLight);
+    m_pLighting->OnGameLightTimer();
   }
 }
 

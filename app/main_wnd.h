@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lighting_services.h"
 #include "app/notify_router.h"
 #include "app/skin_observer.h"
 #include "platform/bus_names.h"
@@ -62,6 +63,8 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) override;
   // A registered message from a peer on the bus, with its bytes.
   virtual void OnBusMessage(uint32_t message, const BusMessage& bus, int peerId);
+  // A peer on the bus named itself.
+  void OnBusPeerNamed(const std::string& name);
   void SetMessageBus(CMessageBusServer* bus) { m_pBus = bus; }
   CMessageBusServer* GetMessageBus() const { return m_pBus; }
   static CMainWnd* Instance();
@@ -99,7 +102,10 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool WatchSleep(const QDBusConnection* connection = nullptr);
   void OnPrepareForSleep(bool sleeping);
   bool IsServing() const { return m_bServing; }
-  bool GetControlLight() const { return m_bControlLight; }
+  bool GetControlLight() const { return m_pLighting->ControlLight(); }
+  CLightingServices& Lighting() { return *m_pLighting; }
+  int ScreenWidth() const { return m_nScreenWidth; }
+  int ScreenHeight() const { return m_nScreenHeight; }
 
   // ---- fitting ----
   void FitToMonitor();
@@ -110,7 +116,6 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   int RecordTimeMode() const { return m_nRecordTimeMode; }
 
   // ---- shown for tests ----
-  const std::vector<uint8_t>& LastSoundData(int kind) const { return kind == 1 ? m_spectrum : m_levels; }
   void OnTrayEvent(CTrayIcon::Event event);
 
  protected:
@@ -137,9 +142,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   void RouteToPages(TNotifyUI& msg);
   void ResetToDefaults();
   void SetWindowActive(bool on);
-  void SetControlLight(bool on);
   void ReplyToWorkTool();
-  void OnSoundData(int64_t kind, const std::vector<uint8_t>& bytes);
   void StopThreads();
   void WirePages();
 
@@ -148,7 +151,6 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   std::map<uint32_t, MessageRow> m_messages;
   std::map<std::string, std::function<void()>> m_menuCommands;
   std::map<std::string, CControlUI*> m_titleButtons;
-  bool m_bControlLight = true;
   QPointer<CMenuWnd> m_pMenu;
   CTrayIcon m_tray;
   std::unique_ptr<CDevicePages> m_pPages;
@@ -168,8 +170,8 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   int m_nScreenHeight = 0;
   int m_nRecordHookMode = 0;
   int m_nRecordTimeMode = 0;
-  std::vector<uint8_t> m_spectrum;
-  std::vector<uint8_t> m_levels;
+  // Declared last: its thread ends before the pages' devices go.
+  std::unique_ptr<CLightingServices> m_pLighting;
 };
 
 }  // namespace tarn

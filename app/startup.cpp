@@ -80,9 +80,14 @@ CStartup::Result CStartup::Start() {
     return Result::SecondInstance;
   }
   m_bus = std::make_unique<CBusBridge>();
-  if (!m_bus->Start(DefaultBusPath(), [this](uint32_t id, const BusMessage& message, int peerId) {
-        if (m_pMainWnd != nullptr) m_pMainWnd->OnBusMessage(id, message, peerId);
-      })) {
+  if (!m_bus->Start(
+          DefaultBusPath(),
+          [this](uint32_t id, const BusMessage& message, int peerId) {
+            if (m_pMainWnd != nullptr) m_pMainWnd->OnBusMessage(id, message, peerId);
+          },
+          [this](const std::string& name) {
+            if (m_pMainWnd != nullptr) m_pMainWnd->OnBusPeerNamed(name);
+          })) {
     DebugOutputF("message bus not started on %s", DefaultBusPath().c_str());
   }
 

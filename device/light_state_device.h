@@ -8,11 +8,11 @@
 namespace tarn {
 
 class ILightStateDevice {
-public:
+ public:
   virtual ~ILightStateDevice() = default;
   virtual LightState GetLightState() const = 0;
   // True when the mode index is one of the device's light modes.
   virtual bool HasLightMode(unsigned mode) const = 0;
 };
 
-} // namespace tarn
+}  // namespace tarn

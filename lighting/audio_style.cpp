@@ -13,32 +13,25 @@ constexpr const char *kInfoKey = "AudioLightInfo";
 constexpr const char *kStyleKey = "nAudioStyle";
 constexpr const char *kComponentLetters = "RGB";
 
-std::string NameKey(unsigned style) {
-  return "nStyleName" + std::to_string(style + 1);
-}
+std::string NameKey(unsigned style) { return "nStyleName" + std::to_string(style + 1); }
 std::string ColourKey(unsigned style, unsigned component) {
-  return std::string("nStyle") + kComponentLetters[component] +
-         std::to_string(style);
+  return std::string("nStyle") + kComponentLetters[component] + std::to_string(style);
 }
 
-uint8_t ClampColour(int64_t v) {
-  return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, kAudioStyleColourMax));
-}
+uint8_t ClampColour(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, kAudioStyleColourMax)); }
 
 void PutInt32(std::vector<uint8_t> &out, std::size_t at, int32_t v) {
-  for (unsigned k = 0; k < 4; ++k)
-    out[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
+  for (unsigned k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
 }
 
-} // namespace
+}  // namespace
 
 void AudioStyleInfo::SetColour(unsigned s, unsigned component, int value) {
   colours[(s % 4) * 3 + component % 3] = ClampColour(value);
 }
 
 const std::string &DefaultAudioStyleName(unsigned style) {
-  static const std::array<std::string, kAudioStyleCount> kNames = {
-      "第一组", "第二组", "第三组", "第四组"};
+  static const std::array<std::string, kAudioStyleCount> kNames = {"第一组", "第二组", "第三组", "第四组"};
   return kNames[style % kAudioStyleCount];
 }
 
@@ -46,26 +39,21 @@ AudioStyleInfo ReadAudioStyleInfo(const Json::Value &device) {
   const Json::Value &info = JsonMember(device, kInfoKey);
   AudioStyleInfo r;
   const int64_t style = JsonInt64(info, kStyleKey);
-  r.style =
-      style >= 0 && style < kAudioStyleCount ? static_cast<uint8_t>(style) : 0;
+  r.style = style >= 0 && style < kAudioStyleCount ? static_cast<uint8_t>(style) : 0;
   for (unsigned s = 0; s < kAudioStyleCount; ++s) {
     r.names[s] = JsonString(info, NameKey(s).c_str());
-    for (unsigned c = 0; c < 3; ++c)
-      r.colours[s * 3 + c] =
-          ClampColour(JsonInt64(info, ColourKey(s, c).c_str()));
+    for (unsigned c = 0; c < 3; ++c) r.colours[s * 3 + c] = ClampColour(JsonInt64(info, ColourKey(s, c).c_str()));
   }
   return r;
 }
 
 void WriteAudioStyleInfo(const AudioStyleInfo &r, Json::Value &device) {
   Json::Value &info = JsonObjectMember(device, kInfoKey);
-  if (!info.isObject())
-    info = Json::Value(Json::objectValue);
+  if (!info.isObject()) info = Json::Value(Json::objectValue);
   info[kStyleKey] = r.style;
   for (unsigned s = 0; s < kAudioStyleCount; ++s) {
     info[NameKey(s)] = r.names[s];
-    for (unsigned c = 0; c < 3; ++c)
-      info[ColourKey(s, c)] = r.colours[s * 3 + c];
+    for (unsigned c = 0; c < 3; ++c) info[ColourKey(s, c)] = r.colours[s * 3 + c];
   }
 }
 
@@ -79,8 +67,7 @@ std::vector<uint8_t> BuildStyleColourBlock(const AudioStyleInfo &info) {
   return block;
 }
 
-CAudioStyleDocument::CAudioStyleDocument(std::string userPath,
-                                         std::string defaultPath)
+CAudioStyleDocument::CAudioStyleDocument(std::string userPath, std::string defaultPath)
     : m_userPath(std::move(userPath)), m_defaultPath(std::move(defaultPath)) {}
 
 void CAudioStyleDocument::Load() {
@@ -97,8 +84,7 @@ void CAudioStyleDocument::Reset() {
   const Json::Value &device = JsonMember(shipped, kDeviceKey);
   // Without a shipped file the document stays as it was: nothing the user
   // had is thrown away for an empty default.
-  if (!device.isObject())
-    return;
+  if (!device.isObject()) return;
   m_device = device;
   Save();
 }
@@ -110,9 +96,8 @@ int CAudioStyleDocument::Set(const AudioStyleInfo &info) {
 
 int CAudioStyleDocument::Save() const {
   Json::Value root(Json::objectValue);
-  root[kDeviceKey] =
-      m_device.isNull() ? Json::Value(Json::objectValue) : m_device;
+  root[kDeviceKey] = m_device.isNull() ? Json::Value(Json::objectValue) : m_device;
   return WriteJsonFile(root, m_userPath);
 }
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

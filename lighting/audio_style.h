@@ -18,15 +18,12 @@ inline constexpr int64_t kStyleColourKind = 10;
 inline constexpr std::size_t kStyleColourBlockSize = 40;
 
 struct AudioStyleInfo {
-  uint8_t style = 0;                               // 0-3
-  std::array<std::string, kAudioStyleCount> names; // UTF-8
-  std::array<uint8_t, kAudioStyleCount * 3>
-      colours{}; // red, green, blue of each style, 0-9
+  uint8_t style = 0;                                    // 0-3
+  std::array<std::string, kAudioStyleCount> names;      // UTF-8
+  std::array<uint8_t, kAudioStyleCount * 3> colours{};  // red, green, blue of each style, 0-9
   bool operator==(const AudioStyleInfo &) const = default;
 
-  uint8_t Colour(unsigned style, unsigned component) const {
-    return colours[(style % 4) * 3 + component % 3];
-  }
+  uint8_t Colour(unsigned style, unsigned component) const { return colours[(style % 4) * 3 + component % 3]; }
   void SetColour(unsigned style, unsigned component, int value);
 };
 
@@ -46,7 +43,7 @@ std::vector<uint8_t> BuildStyleColourBlock(const AudioStyleInfo &info);
 
 // The audio document and its file.
 class CAudioStyleDocument {
-public:
+ public:
   // userPath: the user's "AudioFile.json"; defaultPath: the shipped one.
   CAudioStyleDocument(std::string userPath, std::string defaultPath);
 
@@ -60,7 +57,7 @@ public:
   int Set(const AudioStyleInfo &info);
   const Json::Value &Document() const { return m_device; }
 
-private:
+ private:
   int Save() const;
 
   std::string m_userPath;
@@ -68,4 +65,4 @@ private:
   Json::Value m_device;
 };
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

@@ -31,19 +31,13 @@ struct FavouriteSlot {
 // The members of the file's "coloroptioninfo".
 std::optional<int> ReadPresetSelection(const Json::Value &file);
 // The favourite slots that have an entry with a readable "color".
-std::array<std::optional<FavouriteSlot>, kColourSlots>
-ReadFavourites(const Json::Value &file);
+std::array<std::optional<FavouriteSlot>, kColourSlots> ReadFavourites(const Json::Value &file);
 
 // Writes "color" of every given preset slot and the selection.
-void WritePresets(
-    Json::Value &file,
-    const std::array<std::optional<uint32_t>, kColourSlots> &colours,
-    int selection);
+void WritePresets(Json::Value &file, const std::array<std::optional<uint32_t>, kColourSlots> &colours, int selection);
 // Writes "color" and "UserData" of every given favourite and the slot being
 // filled.
-void WriteFavourites(
-    Json::Value &file,
-    const std::array<std::optional<FavouriteSlot>, kColourSlots> &slots,
-    int filling);
+void WriteFavourites(Json::Value &file, const std::array<std::optional<FavouriteSlot>, kColourSlots> &slots,
+                     int filling);
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

@@ -12,7 +12,6 @@ namespace tarn::lighting {
 
 // The state as the four little-endian words SetLightState takes.
 void SetLightStateBytes(CVantorUSBDevice &device, const LightState &state);
-void StoreLightState(CVantorUSBDevice &device, const LightState &state,
-                     int screenWidth, int screenHeight);
+void StoreLightState(CVantorUSBDevice &device, const LightState &state, int screenWidth, int screenHeight);
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

@@ -20,7 +20,7 @@ inline constexpr std::size_t kSoundLevels = 6;
 inline constexpr unsigned kSpectrumMessagesPerSend = 3;
 
 class CSoundData {
-public:
+ public:
   using Spectrum = std::array<int32_t, kSpectrumValues>;
   using Levels = std::array<int32_t, kSoundLevels>;
 
@@ -37,7 +37,7 @@ public:
   const std::array<int32_t, kSoundBands> &Bands() const { return m_bands; }
   unsigned Counter() const { return m_counter; }
 
-private:
+ private:
   Spectrum m_spectrum{};
   Spectrum m_previous{};
   std::array<int32_t, kSoundBands> m_bands{};
@@ -46,4 +46,4 @@ private:
   unsigned m_counter = 0;
 };
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

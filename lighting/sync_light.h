@@ -11,13 +11,7 @@
 
 namespace tarn::lighting {
 
-enum SyncKind : uint8_t {
-  kSyncBreathing = 0,
-  kSyncStatic,
-  kSyncBlink,
-  kSyncColourCycle,
-  kSyncOff
-};
+enum SyncKind : uint8_t { kSyncBreathing = 0, kSyncStatic, kSyncBlink, kSyncColourCycle, kSyncOff };
 inline constexpr unsigned kSyncKindCount = 5;
 
 // The mode a device category (1 keyboard, 2 mouse, 3 mouse pad, 7 headset)
@@ -29,8 +23,8 @@ std::optional<SyncKind> SyncKindOf(uint8_t mode, int category);
 // What the steps read: written on the UI thread, copied by the thread.
 struct SyncLightParams {
   uint8_t kind = kSyncOff;
-  uint8_t light = 0; // 0-4
-  uint8_t speed = 0; // 0-4
+  uint8_t light = 0;  // 0-4
+  uint8_t speed = 0;  // 0-4
   uint8_t fx = 0;
   uint8_t multiColor = 0;
   uint8_t red = 0;
@@ -45,12 +39,12 @@ SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState &state);
 // The effect state, 0 at start, and one step of each kind. Every LED gets
 // the same entry.
 class CSyncLightEffect {
-public:
+ public:
   LightColor Step(const SyncLightParams &params, uint32_t now);
 
   uint8_t Phase() const { return m_phase; }
 
-private:
+ private:
   uint8_t m_phase = 0;
   uint8_t m_breathHue = 0;
   uint8_t m_cycleHue = 0;
@@ -62,14 +56,13 @@ private:
 // Paces the steps: a tick is counted each time the light clock moves, and a
 // step is due every K[speed] ticks (the same row for every kind).
 class CSyncLightPacer {
-public:
-  explicit CSyncLightPacer(uint32_t start = 0)
-      : m_pacer(light::LightClockOf(start)) {}
+ public:
+  explicit CSyncLightPacer(uint32_t start = 0) : m_pacer(light::LightClockOf(start)) {}
   // True when a step is due at now (milliseconds).
   bool OnPass(uint32_t now, uint8_t speed);
 
-private:
+ private:
   light::CLightPacer m_pacer;
 };
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

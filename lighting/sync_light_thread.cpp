@@ -15,8 +15,7 @@ void CSyncLightThread::Start() {
 }
 
 void CSyncLightThread::Stop() {
-  if (m_worker.IsRunning())
-    m_worker.Stop(kStopWaitMs);
+  if (m_worker.IsRunning()) m_worker.Stop(kStopWaitMs);
 }
 
 void CSyncLightThread::SetDevices(std::vector<CVantorUSBDevice *> devices) {
@@ -40,9 +39,8 @@ std::vector<CVantorUSBDevice *> CSyncLightThread::TakingPart() const {
     std::lock_guard<std::mutex> lock(m_csShared);
     devices = m_devices;
   }
-  std::erase_if(devices, [](CVantorUSBDevice *d) {
-    return !d->m_cmdChannel.IsOpen() || !d->m_cmdChannel.m_bSyncLight;
-  });
+  std::erase_if(devices,
+                [](CVantorUSBDevice *d) { return !d->m_cmdChannel.IsOpen() || !d->m_cmdChannel.m_bSyncLight; });
   return devices;
 }
 
@@ -52,28 +50,23 @@ void CSyncLightThread::Loop(const CStopEvent &stop) {
   for (;;) {
     // Passes between two moves of the light clock would find nothing to do,
     // so the wait runs to the next move; a stop still wakes it at once.
-    if (stop.Wait(
-            static_cast<int>(light::MsToNextLightTick(m_clock.TickCount()))))
-      break;
+    if (stop.Wait(static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())))) break;
     std::vector<CVantorUSBDevice *> devices = TakingPart();
     if (devices.empty()) {
       m_idleWaits.fetch_add(1, std::memory_order_relaxed);
-      if (stop.Wait(kIdleWaitMs))
-        break;
+      if (stop.Wait(kIdleWaitMs)) break;
       continue;
     }
     const SyncLightParams params = Params();
     const uint32_t now = m_clock.TickCount();
-    if (!pacer.OnPass(now, params.speed))
-      continue;
+    if (!pacer.OnPass(now, params.speed)) continue;
     const LightColor c = effect.Step(params, now);
     const uint32_t entry = MakeLedEntry(c.red, c.green, c.blue, c.alpha);
     for (CVantorUSBDevice *device : devices)
-      for (int i = 0; i < device->LedCount(); ++i)
-        device->SetLedColor(i, entry);
+      for (int i = 0; i < device->LedCount(); ++i) device->SetLedColor(i, entry);
     m_steps.fetch_add(1, std::memory_order_relaxed);
   }
   DebugOutput("同步灯光线程设定退出");
 }
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

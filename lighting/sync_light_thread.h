@@ -21,7 +21,7 @@ class CVantorUSBDevice;
 namespace tarn::lighting {
 
 class CSyncLightThread {
-public:
+ public:
   explicit CSyncLightThread(IClock &clock = SystemClock());
   ~CSyncLightThread();
   CSyncLightThread(const CSyncLightThread &) = delete;
@@ -44,7 +44,7 @@ public:
   static constexpr int kIdleWaitMs = 1000;
   static constexpr int kStopWaitMs = 1000;
 
-private:
+ private:
   void Loop(const CStopEvent &stop);
   std::vector<CVantorUSBDevice *> TakingPart() const;
 
@@ -57,4 +57,4 @@ private:
   CWorkerThread m_worker;
 };
 
-} // namespace tarn::lighting
+}  // namespace tarn::lighting

@@ -33,7 +33,7 @@ uint32_t FrameLength(const std::vector<uint8_t>& inbox) {
 
 CMessageBusServer::~CMessageBusServer() { Stop(); }
 
-bool CMessageBusServer::Start(const std::string& path, Handler handler) {
+bool CMessageBusServer::Start(const std::string& path, Handler handler, PeerNamedHandler named) {
   Stop();
   sockaddr_un address{};
   if (!MakeAddress(path, address)) return false;
@@ -51,6 +51,7 @@ bool CMessageBusServer::Start(const std::string& path, Handler handler) {
   m_path = path;
   m_listenFd = fd;
   m_handler = std::move(handler);
+  m_named = std::move(named);
   m_stop.Reset();
   m_thread = std::thread([this] { Run(); });
   return true;
@@ -134,8 +135,12 @@ bool CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
     peer.inbox.erase(peer.inbox.begin(), peer.inbox.begin() + 4 + length);
     if (!message) return false;
     if (message->name == kBusHelloName) {
-      std::lock_guard<std::mutex> lock(m_peersMutex);
-      peer.name.assign(message->data.begin(), message->data.end());
+      std::string name(message->data.begin(), message->data.end());
+      {
+        std::lock_guard<std::mutex> lock(m_peersMutex);
+        peer.name = name;
+      }
+      if (m_named) m_named(peerId, name);
       continue;
     }
     if (m_handler) m_handler(peerId, *message);

@@ -28,9 +28,12 @@ class CMessageBusServer {
   CMessageBusServer(const CMessageBusServer&) = delete;
   CMessageBusServer& operator=(const CMessageBusServer&) = delete;
 
+  // Called on the bus thread when a peer names itself (its hello frame).
+  using PeerNamedHandler = std::function<void(int peerId, const std::string& name)>;
+
   // Listens on path (a stale socket file there is replaced: the caller holds
   // the instance lock). False when the socket cannot be made.
-  bool Start(const std::string& path, Handler handler);
+  bool Start(const std::string& path, Handler handler, PeerNamedHandler named = {});
   void Stop();
   bool Running() const { return m_thread.joinable(); }
 
@@ -59,6 +62,7 @@ class CMessageBusServer {
   std::string m_path;
   int m_listenFd = -1;
   Handler m_handler;
+  PeerNamedHandler m_named;
   CStopEvent m_stop;
   std::thread m_thread;
   mutable std::mutex m_peersMutex;

@@ -26,6 +26,7 @@
 #include "app/startup.h"
 #include "app/window_fit.h"
 #include "app/work_tool_block.h"
+#include "device/keyboard/keyboard_commands.h"
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
 #include "platform/bus_message.h"
@@ -80,9 +81,13 @@ class MainWndFixture : public ::testing::Test {
     keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { value = f.SettingsBlock(f.ActiveBlock())[byte]; });
     return value;
   }
+  // Commands other than the status poll, which runs on its own timer
+  // whatever the test does.
   size_t CommandCount() {
     size_t count = 0;
-    keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { count = f.CommandLog().size(); });
+    keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) {
+      for (const auto& entry : f.CommandLog()) count += entry.command != keyboard::kCmdReadPower ? 1 : 0;
+    });
     return count;
   }
   void ClearLog() {
@@ -250,7 +255,8 @@ TEST_F(MainWndFixture, BusMessagesAnswerAndSwitch) {
   ASSERT_TRUE(tool.Send(BusMessage{kCopyDataMessageName, 0, 1, {9, 8, 7}}));
   ASSERT_TRUE(tool.Send(BusMessage{kToolMessage17Name, 1, 0, {}}));
   ASSERT_TRUE(test::WaitFor([this] { return !wnd->GetControlLight(); }));
-  EXPECT_EQ(wnd->LastSoundData(1), (std::vector<uint8_t>{9, 8, 7}));
+  // The three bytes became the low bytes of the first spectrum value.
+  EXPECT_EQ(wnd->Lighting().Sound().Bands()[0], 0x070809 / 4);
   EXPECT_FALSE(Keyboard()->m_bControlLight);
   ASSERT_TRUE(tool.Send(BusMessage{kToolMessage17Name, 1, 1, {}}));
   ASSERT_TRUE(test::WaitFor([this] { return wnd->GetControlLight(); }));

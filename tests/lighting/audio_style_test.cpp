@@ -10,9 +10,7 @@
 namespace tarn::lighting {
 namespace {
 
-std::string TestFolder() {
-  return std::string(std::getenv("TARN_TEST_HOME")) + "/audio_style/";
-}
+std::string TestFolder() { return std::string(std::getenv("TARN_TEST_HOME")) + "/audio_style/"; }
 
 TEST(AudioStyle, ReadsTwentyKeysWithSafeDefaults) {
   Json::Value device;
@@ -20,9 +18,9 @@ TEST(AudioStyle, ReadsTwentyKeysWithSafeDefaults) {
   info["nAudioStyle"] = 2;
   info["nStyleName3"] = "Bass";
   info["nStyleR2"] = 7;
-  info["nStyleG2"] = 12;  // above 9
-  info["nStyleB2"] = -3;  // below 0
-  info["nStyleR1"] = "9"; // wrong type
+  info["nStyleG2"] = 12;   // above 9
+  info["nStyleB2"] = -3;   // below 0
+  info["nStyleR1"] = "9";  // wrong type
   AudioStyleInfo r = ReadAudioStyleInfo(device);
   EXPECT_EQ(r.style, 2);
   EXPECT_EQ(r.names[2], "Bass");
@@ -69,16 +67,14 @@ TEST(AudioStyle, ColourBlockSendsGreenZeroAsOne) {
   block = BuildStyleColourBlock(r);
   EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 12),
             (std::vector<uint8_t>{9, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0}));
-  for (std::size_t i = 12; i < block.size(); ++i)
-    EXPECT_EQ(block[i], 0);
+  for (std::size_t i = 12; i < block.size(); ++i) EXPECT_EQ(block[i], 0);
 }
 
 TEST(AudioStyle, DocumentIsSeededFromTheDefaultAndResetToIt) {
   const std::string folder = TestFolder();
   std::filesystem::create_directories(folder);
   const std::string user = folder + "AudioFile.json";
-  const std::string shipped =
-      std::string(TARN_SOURCE_DIR) + "/DefaultData/AudioFile.json";
+  const std::string shipped = std::string(TARN_SOURCE_DIR) + "/DefaultData/AudioFile.json";
 
   CAudioStyleDocument doc(user, shipped);
   doc.Load();
@@ -104,8 +100,7 @@ TEST(AudioStyle, DocumentIsSeededFromTheDefaultAndResetToIt) {
 
   // Neither file: style 0, empty names, zero colours; a reset keeps what was
   // there.
-  CAudioStyleDocument none(folder + "missing.json",
-                           folder + "missing-default.json");
+  CAudioStyleDocument none(folder + "missing.json", folder + "missing-default.json");
   none.Load();
   EXPECT_EQ(none.Get(), AudioStyleInfo{});
   ASSERT_EQ(none.Set(edited), 0);
@@ -113,5 +108,5 @@ TEST(AudioStyle, DocumentIsSeededFromTheDefaultAndResetToIt) {
   EXPECT_EQ(none.Get(), edited);
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting

@@ -14,18 +14,11 @@ TEST(ColourOptionsFile, HexIsEightUpperCaseDigitsAndReadsStrictly) {
     const char *text;
     std::optional<uint32_t> value;
   } rows[] = {
-      {"FF00FF80", 0xFF00FF80},
-      {"ff00ff80", 0xFF00FF80},
-      {"1A", 0x1A},
-      {"", std::nullopt},
-      {"FF00FF801", std::nullopt},
-      {"0xFF", std::nullopt},
-      {"GG000000", std::nullopt},
-      {"-1", std::nullopt},
-      {"FF 00", std::nullopt},
+      {"FF00FF80", 0xFF00FF80},   {"ff00ff80", 0xFF00FF80},    {"1A", 0x1A},
+      {"", std::nullopt},         {"FF00FF801", std::nullopt}, {"0xFF", std::nullopt},
+      {"GG000000", std::nullopt}, {"-1", std::nullopt},        {"FF 00", std::nullopt},
   };
-  for (const auto &row : rows)
-    EXPECT_EQ(ParseColourHex(row.text), row.value) << row.text;
+  for (const auto &row : rows) EXPECT_EQ(ParseColourHex(row.text), row.value) << row.text;
 }
 
 TEST(ColourOptionsFile, BrokenFilesReadAsMissingParts) {
@@ -50,28 +43,22 @@ TEST(ColourOptionsFile, BrokenFilesReadAsMissingParts) {
   EXPECT_FALSE(slots[3]);
   ASSERT_TRUE(slots[4]);
   EXPECT_FALSE(slots[4]->HoldsColour());
-  for (unsigned i = 5; i < kColourSlots; ++i)
-    EXPECT_FALSE(slots[i]) << "short array";
+  for (unsigned i = 5; i < kColourSlots; ++i) EXPECT_FALSE(slots[i]) << "short array";
 
-  for (const char *text :
-       {R"({"coloroptioninfo": []})", R"([1,2])",
-        R"({"coloroptioninfo": {"palletDialogcoloroption_selectitem": 25}})"}) {
+  for (const char *text : {R"({"coloroptioninfo": []})", R"([1,2])",
+                           R"({"coloroptioninfo": {"palletDialogcoloroption_selectitem": 25}})"}) {
     Json::Value bad;
     ASSERT_TRUE(ParseJsonText(text, bad));
     EXPECT_FALSE(ReadPresetSelection(bad)) << text;
-    for (const auto &slot : ReadFavourites(bad))
-      EXPECT_FALSE(slot) << text;
+    for (const auto &slot : ReadFavourites(bad)) EXPECT_FALSE(slot) << text;
   }
 }
 
 TEST(ColourOptionsFile, SavesWriteTheirPartsAndKeepTheRest) {
   Json::Value file;
-  ASSERT_TRUE(ParseJsonText(
-      R"({"coloroptioninfo": {"palletDialogcoloroption": "broken", "other": 5}})",
-      file));
+  ASSERT_TRUE(ParseJsonText(R"({"coloroptioninfo": {"palletDialogcoloroption": "broken", "other": 5}})", file));
   std::array<std::optional<uint32_t>, kColourSlots> presets;
-  for (unsigned i = 0; i < kColourSlots; ++i)
-    presets[i] = 0xFF000000u + i;
+  for (unsigned i = 0; i < kColourSlots; ++i) presets[i] = 0xFF000000u + i;
   WritePresets(file, presets, 7);
   std::array<std::optional<FavouriteSlot>, kColourSlots> favourites;
   favourites[3] = FavouriteSlot{0xFFABCDEF, "1"};
@@ -80,8 +67,7 @@ TEST(ColourOptionsFile, SavesWriteTheirPartsAndKeepTheRest) {
   const Json::Value &root = file["coloroptioninfo"];
   EXPECT_EQ(root["other"].asInt(), 5);
   ASSERT_EQ(root["palletDialogcoloroption"].size(), 20u);
-  EXPECT_EQ(root["palletDialogcoloroption"][13]["color"].asString(),
-            "FF00000D");
+  EXPECT_EQ(root["palletDialogcoloroption"][13]["color"].asString(), "FF00000D");
   EXPECT_EQ(root["palletDialogcoloroption_selectitem"].asInt(), 7);
   EXPECT_EQ(root["palletDialogcollectcoloroption_selectitem"].asInt(), -1);
   EXPECT_EQ(ReadPresetSelection(file), 7);
@@ -91,8 +77,8 @@ TEST(ColourOptionsFile, SavesWriteTheirPartsAndKeepTheRest) {
   EXPECT_TRUE(back[3]->HoldsColour());
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting
 
 namespace tarn::lighting {
 namespace {
@@ -100,13 +86,13 @@ namespace {
 TEST(ColourOptionsFile, TheShippedFileHoldsTwentyPresetsAndEmptyFavourites) {
   const Json::Value file = ReadJsonFile(std::string(TARN_SOURCE_DIR) + "/DefaultData/" + kColourOptionsFile);
   EXPECT_EQ(ReadPresetSelection(file), 4);
-  const Json::Value& presets = file["coloroptioninfo"]["palletDialogcoloroption"];
+  const Json::Value &presets = file["coloroptioninfo"]["palletDialogcoloroption"];
   ASSERT_EQ(presets.size(), kColourSlots);
-  for (const Json::Value& p : presets) {
+  for (const Json::Value &p : presets) {
     EXPECT_EQ(p["color"].asString().size(), 8u);
     EXPECT_EQ(FormatColourHex(ParseColourHex(p["color"].asString()).value_or(0)), p["color"].asString());
   }
-  for (const auto& slot : ReadFavourites(file)) {
+  for (const auto &slot : ReadFavourites(file)) {
     ASSERT_TRUE(slot);
     EXPECT_FALSE(slot->HoldsColour());
   }

@@ -26,8 +26,7 @@ TEST(GameLight, FormsByWParam) {
     bool changed;
     LightState expected;
   };
-  auto with = [](uint8_t mode, uint8_t light, uint8_t speed, uint8_t fx,
-                 uint8_t old) {
+  auto with = [](uint8_t mode, uint8_t light, uint8_t speed, uint8_t fx, uint8_t old) {
     LightState s = Start(0);
     s.selectItem = mode;
     s.light = light;
@@ -70,5 +69,5 @@ TEST(GameLight, RestoreTakesThePreviousModeWhenTheDeviceHasIt) {
   EXPECT_EQ(s.selectItem, 6);
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting

@@ -12,22 +12,17 @@ namespace {
 std::vector<uint8_t> Bytes(const std::vector<int32_t> &values) {
   std::vector<uint8_t> out(values.size() * 4);
   for (std::size_t i = 0; i < values.size(); ++i)
-    for (unsigned k = 0; k < 4; ++k)
-      out[i * 4 + k] =
-          static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * k));
+    for (unsigned k = 0; k < 4; ++k) out[i * 4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * k));
   return out;
 }
 
-std::vector<int32_t> Spectrum(int32_t fill) {
-  return std::vector<int32_t>(kSpectrumValues, fill);
-}
+std::vector<int32_t> Spectrum(int32_t fill) { return std::vector<int32_t>(kSpectrumValues, fill); }
 
-TEST(SoundData,
-     BandsCarryTheirPreviousValueAndOnlyEveryThirdMessageIsPassedOn) {
+TEST(SoundData, BandsCarryTheirPreviousValueAndOnlyEveryThirdMessageIsPassedOn) {
   CSoundData sound;
   // First message: d = 100 everywhere, band = (0 + 400) / 4 = 100.
   std::vector<int32_t> s = Spectrum(100);
-  s[4] = 999999; // the fifth value of each group takes no part
+  s[4] = 999999;  // the fifth value of each group takes no part
   auto b = Bytes(s);
   EXPECT_FALSE(sound.TakeSpectrum(b.data(), b.size()));
   EXPECT_EQ(sound.Bands()[0], 100);
@@ -43,17 +38,13 @@ TEST(SoundData,
   EXPECT_TRUE(sound.TakeSpectrum(b.data(), b.size()));
   EXPECT_EQ(sound.Counter(), 0u);
   const auto &block = sound.Block();
-  for (std::size_t j = 0; j < kSoundBands; ++j)
-    EXPECT_EQ(block[j], 31) << j;
-  for (std::size_t j = kSoundBands; j < kSpectrumValues; ++j)
-    ASSERT_EQ(block[j], 0) << j;
+  for (std::size_t j = 0; j < kSoundBands; ++j) EXPECT_EQ(block[j], 31) << j;
+  for (std::size_t j = kSoundBands; j < kSpectrumValues; ++j) ASSERT_EQ(block[j], 0) << j;
   // Values beyond the first 125 never take part.
   s = Spectrum(0);
-  for (std::size_t i = 125; i < kSpectrumValues; ++i)
-    s[i] = 5000;
+  for (std::size_t i = 125; i < kSpectrumValues; ++i) s[i] = 5000;
   b = Bytes(s);
-  for (int k = 0; k < 3; ++k)
-    sound.TakeSpectrum(b.data(), b.size());
+  for (int k = 0; k < 3; ++k) sound.TakeSpectrum(b.data(), b.size());
   EXPECT_EQ(sound.Block()[24], 0);
 }
 
@@ -64,8 +55,7 @@ TEST(SoundData, ExtremeValuesClampInsteadOfOverflowing) {
     sound.TakeSpectrum(b.data(), b.size());
   }
   // |INT_MAX - INT_MIN| clamps to INT_MAX; the band sum clamps the same way.
-  for (int32_t band : sound.Bands())
-    EXPECT_EQ(band, INT_MAX);
+  for (int32_t band : sound.Bands()) EXPECT_EQ(band, INT_MAX);
   EXPECT_EQ(sound.Block()[0], INT_MAX);
 }
 
@@ -90,5 +80,5 @@ TEST(SoundData, EmptyShortAndOverlongMessages) {
   EXPECT_EQ(sound.ColourLevels(), (CSoundData::Levels{-7, 9, 0x7F7F, 4, 5, 6}));
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting

@@ -11,15 +11,11 @@ TEST(SyncLight, KindTableBothWays) {
   const struct {
     int category;
     std::array<uint8_t, 5> modes;
-  } columns[] = {{1, {5, 6, 23, 4, 20}},
-                 {2, {2, 3, 4, 1, 9}},
-                 {3, {2, 3, 4, 1, 8}},
-                 {7, {2, 3, 4, 1, 8}}};
+  } columns[] = {{1, {5, 6, 23, 4, 20}}, {2, {2, 3, 4, 1, 9}}, {3, {2, 3, 4, 1, 8}}, {7, {2, 3, 4, 1, 8}}};
   for (const auto &column : columns) {
     for (unsigned kind = 0; kind < kSyncKindCount; ++kind) {
       EXPECT_EQ(SyncModeOf(kind, column.category), column.modes[kind]);
-      EXPECT_EQ(SyncKindOf(column.modes[kind], column.category),
-                static_cast<SyncKind>(kind));
+      EXPECT_EQ(SyncKindOf(column.modes[kind], column.category), static_cast<SyncKind>(kind));
     }
     EXPECT_FALSE(SyncModeOf(5, column.category));
   }
@@ -48,24 +44,20 @@ struct Step {
   bool operator==(const Step &) const = default;
 };
 void PrintTo(const Step &s, std::ostream *os) {
-  *os << "{" << s.ms << ", {" << int(s.entry.red) << ", " << int(s.entry.green)
-      << ", " << int(s.entry.blue) << ", " << int(s.entry.alpha) << "}}";
+  *os << "{" << s.ms << ", {" << int(s.entry.red) << ", " << int(s.entry.green) << ", " << int(s.entry.blue) << ", "
+      << int(s.entry.alpha) << "}}";
 }
 
 // The steps of a run from clock 1000, polled every millisecond, where the
 // entry changes (the first step counts as a change).
-std::vector<Step> RunSteps(const SyncLightParams &p, uint32_t untilMs,
-                           std::size_t keep) {
+std::vector<Step> RunSteps(const SyncLightParams &p, uint32_t untilMs, std::size_t keep) {
   CSyncLightEffect effect;
   CSyncLightPacer pacer(1000);
   std::vector<Step> steps;
   for (uint32_t now = 1000; now < untilMs; ++now) {
-    if (!pacer.OnPass(now, p.speed))
-      continue;
+    if (!pacer.OnPass(now, p.speed)) continue;
     const Step step{now, effect.Step(p, now)};
-    if (steps.size() < keep &&
-        (steps.empty() || !(steps.back().entry == step.entry)))
-      steps.push_back(step);
+    if (steps.size() < keep && (steps.empty() || !(steps.back().entry == step.entry))) steps.push_back(step);
   }
   return steps;
 }
@@ -103,10 +95,7 @@ TEST(SyncLight, GoldenStepsFromAFixedClock) {
         {1766, {255, 81, 0, 5}}}},
       {"blink slow",
        with(kSyncBlink, 0, 0),
-       {{1438, {0, 0, 0, 0}},
-        {5813, {200, 100, 50, 195}},
-        {11500, {0, 0, 0, 0}},
-        {17188, {200, 100, 50, 195}}}},
+       {{1438, {0, 0, 0, 0}}, {5813, {200, 100, 50, 195}}, {11500, {0, 0, 0, 0}}, {17188, {200, 100, 50, 195}}}},
       {"blink multicolour",
        with(kSyncBlink, 1, 4),
        {{1110, {0, 0, 0, 0}},
@@ -133,5 +122,5 @@ TEST(SyncLight, GoldenStepsFromAFixedClock) {
   }
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting

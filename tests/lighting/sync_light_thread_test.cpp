@@ -18,30 +18,27 @@ namespace {
 
 using emu::KeyboardLink;
 
-template <typename Pred> bool WaitFor(Pred pred, int ms = 5000) {
+template <typename Pred>
+bool WaitFor(Pred pred, int ms = 5000) {
   for (int waited = 0; waited < ms; waited += 5) {
-    if (pred())
-      return true;
+    if (pred()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return pred();
 }
 
 class SyncLightThreadTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     for (int i = 0; i < 2; ++i) {
-      std::string node = m_keyboards[i].Plug(m_bus, KeyboardLink::Cable,
-                                             "cable" + std::to_string(i));
-      ASSERT_TRUE(m_devices[i].OpenCommandLink(
-          false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node)));
+      std::string node = m_keyboards[i].Plug(m_bus, KeyboardLink::Cable, "cable" + std::to_string(i));
+      ASSERT_TRUE(m_devices[i].OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node)));
       m_devices[i].SetLedCount(104);
     }
   }
   void TearDown() override {
     m_thread.Stop();
-    for (auto &d : m_devices)
-      d.CloseCommandLinks();
+    for (auto &d : m_devices) d.CloseCommandLinks();
   }
 
   emu::CVirtualBus m_bus;
@@ -57,10 +54,8 @@ TEST_F(SyncLightThreadTest, TwoKeyboardsShowTheSameStepWhileTheyTakePart) {
   m_devices[1].m_cmdChannel.m_bSyncLight = 1;
   m_thread.Start();
   const uint32_t expected = MakeLedEntry(10, 20, 30, 255);
-  ASSERT_TRUE(WaitFor([&] {
-    return m_devices[0].GetLedColor(103) == expected &&
-           m_devices[1].GetLedColor(0) == expected;
-  }));
+  ASSERT_TRUE(
+      WaitFor([&] { return m_devices[0].GetLedColor(103) == expected && m_devices[1].GetLedColor(0) == expected; }));
   for (int i = 0; i < 104; ++i) {
     ASSERT_EQ(m_devices[0].GetLedColor(i), expected) << i;
     ASSERT_EQ(m_devices[1].GetLedColor(i), expected) << i;
@@ -98,5 +93,5 @@ TEST_F(SyncLightThreadTest, IdlesWithoutDevicesAndStopsAtOnce) {
   EXPECT_EQ(m_devices[0].GetLedColor(0), 0u);
 }
 
-} // namespace
-} // namespace tarn::lighting
+}  // namespace
+}  // namespace tarn::lighting
