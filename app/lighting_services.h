@@ -11,15 +11,13 @@
 #include "lighting/audio_style.h"
 #include "lighting/sound_data.h"
 #include "lighting/sync_light_thread.h"
+#include "platform/bus_names.h"
 #include "profile/profile_records.h"
 
 namespace tarn {
 
 class CMainWnd;
 class CVantorUSBDevice;
-
-// The audio capture program's name on the bus.
-constexpr const char *kAudioRecordPeer = "TarnAudioRecord";
 
 class CLightingServices {
  public:
