@@ -23,13 +23,13 @@ namespace {
 // the order the sync-light thread writes their LEDs.
 constexpr int kSyncVisitOrder[] = {kCategoryKeyboard, kCategoryMouse, kCategoryMousePad, kCategoryHeadset};
 constexpr int kLedWriteOrder[] = {kCategoryMouse, kCategoryMousePad, kCategoryHeadset, kCategoryKeyboard};
-constexpr const char *kControlOnText = "控制灯光";
-constexpr const char *kControlOffText = "不控制灯光";
-constexpr const char *kColourSliderLabels[] = {"R_light_label", "G_light_label", "B_light_label"};
-constexpr const char *kColourSliderFormats[] = {"R %d", "G %d", "B %d"};
+constexpr const char* kControlOnText = "控制灯光";
+constexpr const char* kControlOffText = "不控制灯光";
+constexpr const char* kColourSliderLabels[] = {"R_light_label", "G_light_label", "B_light_label"};
+constexpr const char* kColourSliderFormats[] = {"R %d", "G %d", "B %d"};
 }  // namespace
 
-CLightingServices::CLightingServices(CMainWnd &wnd)
+CLightingServices::CLightingServices(CMainWnd& wnd)
     : m_wnd(wnd), m_audio(GetAppDataFolder() + kAudioFile, GetDefaultDataFolder() + kAudioFile) {}
 
 CLightingServices::~CLightingServices() { Stop(); }
@@ -43,20 +43,20 @@ void CLightingServices::Start() {
 
 void CLightingServices::Stop() { m_sync.Stop(); }
 
-std::vector<CVantorUSBDevice *> CLightingServices::DevicesOf(int category) const {
-  std::vector<CVantorUSBDevice *> found;
+std::vector<CVantorUSBDevice*> CLightingServices::DevicesOf(int category) const {
+  std::vector<CVantorUSBDevice*> found;
   if (m_wnd.Pages() == nullptr) return found;
-  for (CVantorUSBDevice *device : m_wnd.Pages()->Devices())
+  for (CVantorUSBDevice* device : m_wnd.Pages()->Devices())
     if (device->m_nCategory == category) found.push_back(device);
   return found;
 }
 
-CVantorUSBDevice *CLightingServices::FirstKeyboard() const {
-  std::vector<CVantorUSBDevice *> keyboards = DevicesOf(kCategoryKeyboard);
+CVantorUSBDevice* CLightingServices::FirstKeyboard() const {
+  std::vector<CVantorUSBDevice*> keyboards = DevicesOf(kCategoryKeyboard);
   return keyboards.empty() ? nullptr : keyboards.front();
 }
 
-void CLightingServices::Store(CVantorUSBDevice &device, const LightState &state) {
+void CLightingServices::Store(CVantorUSBDevice& device, const LightState& state) {
   if (m_panelShow) m_panelShow(device, state);
   lighting::StoreLightState(device, state, m_wnd.ScreenWidth(), m_wnd.ScreenHeight());
 }
@@ -65,7 +65,7 @@ void CLightingServices::Store(CVantorUSBDevice &device, const LightState &state)
 
 void CLightingServices::ToggleControlLight() {
   SetControlLight(!m_bControlLight);
-  CMessageBusServer *bus = m_wnd.GetMessageBus();
+  CMessageBusServer* bus = m_wnd.GetMessageBus();
   if (bus != nullptr) bus->Broadcast(BusMessage{kToolMessage16Name, 1, m_bControlLight ? 1 : 0, {}});
 }
 
@@ -80,29 +80,29 @@ void CLightingServices::ApplyControlLight() {
 }
 
 void CLightingServices::ShowControlLabel() {
-  if (CControlUI *label = m_wnd.FindControl("control_light_status"))
+  if (CControlUI* label = m_wnd.FindControl("control_light_status"))
     label->SetText(m_bControlLight ? kControlOnText : kControlOffText);
 }
 
 // ---------------------------------------------------------------- sync
 
 void CLightingServices::StartSyncLight() {
-  CVantorUSBDevice *current = m_wnd.CurrentDevice();
-  auto *lights = dynamic_cast<ILightStateDevice *>(current);
+  CVantorUSBDevice* current = m_wnd.CurrentDevice();
+  auto* lights = dynamic_cast<ILightStateDevice*>(current);
   if (lights == nullptr) return;
   LightState state = lights->GetLightState();
   const std::optional<lighting::SyncKind> kind = lighting::SyncKindOf(state.selectItem, current->m_nCategory);
   if (!kind) return;
   m_sync.SetParams(lighting::MakeSyncLightParams(*kind, state));
-  std::vector<CVantorUSBDevice *> ledOrder;
+  std::vector<CVantorUSBDevice*> ledOrder;
   for (int category : kLedWriteOrder) {
-    std::vector<CVantorUSBDevice *> devices = DevicesOf(category);
+    std::vector<CVantorUSBDevice*> devices = DevicesOf(category);
     ledOrder.insert(ledOrder.end(), devices.begin(), devices.end());
   }
   m_sync.SetDevices(ledOrder);
   for (int category : kSyncVisitOrder) {
     state.selectItem = lighting::SyncModeOf(*kind, category).value_or(state.selectItem);
-    for (CVantorUSBDevice *device : DevicesOf(category)) {
+    for (CVantorUSBDevice* device : DevicesOf(category)) {
       if (!device->m_cmdChannel.IsOpen()) continue;
       device->m_cmdChannel.m_bSyncLight = 1;
       Store(*device, state);
@@ -113,8 +113,8 @@ void CLightingServices::StartSyncLight() {
 // ---------------------------------------------------------------- game events
 
 void CLightingServices::OnGameEvent(int64_t wParam, int64_t lParam) {
-  CVantorUSBDevice *current = m_wnd.CurrentDevice();
-  if (auto *lights = dynamic_cast<ILightStateDevice *>(current)) {
+  CVantorUSBDevice* current = m_wnd.CurrentDevice();
+  if (auto* lights = dynamic_cast<ILightStateDevice*>(current)) {
     LightState state = lights->GetLightState();
     if (lighting::ApplyGameEvent(state, wParam, lParam, [lights](unsigned m) { return lights->HasLightMode(m); })) {
       current->m_cmdChannel.m_bSyncLight = 0;
@@ -127,8 +127,8 @@ void CLightingServices::OnGameEvent(int64_t wParam, int64_t lParam) {
 
 void CLightingServices::OnGameLightTimer() {
   m_wnd.KillTimer(CMainWnd::kTimerGameLight);
-  CVantorUSBDevice *current = m_wnd.CurrentDevice();
-  auto *lights = dynamic_cast<ILightStateDevice *>(current);
+  CVantorUSBDevice* current = m_wnd.CurrentDevice();
+  auto* lights = dynamic_cast<ILightStateDevice*>(current);
   if (lights == nullptr) return;
   LightState state = lights->GetLightState();
   if (!lighting::RestoreGameLight(state, [lights](unsigned m) { return lights->HasLightMode(m); })) return;
@@ -138,8 +138,8 @@ void CLightingServices::OnGameLightTimer() {
 
 // ---------------------------------------------------------------- sound
 
-void CLightingServices::OnSoundData(int64_t kind, const std::vector<uint8_t> &bytes) {
-  CVantorUSBDevice *keyboard = FirstKeyboard();
+void CLightingServices::OnSoundData(int64_t kind, const std::vector<uint8_t>& bytes) {
+  CVantorUSBDevice* keyboard = FirstKeyboard();
   if (kind == lighting::kSoundSpectrumKind) {
     if (m_sound.TakeSpectrum(bytes.data(), bytes.size()) && keyboard != nullptr)
       keyboard->OnAudioSpectrum(m_sound.Block().data(), static_cast<int>(m_sound.Block().size()));
@@ -151,7 +151,7 @@ void CLightingServices::OnSoundData(int64_t kind, const std::vector<uint8_t> &by
 
 // ---------------------------------------------------------------- audio styles
 
-void CLightingServices::SetAudioStyleInfo(const lighting::AudioStyleInfo &info) {
+void CLightingServices::SetAudioStyleInfo(const lighting::AudioStyleInfo& info) {
   if (m_audio.Set(info) != 0) DebugOutput("AudioFile.json not written");
 }
 
@@ -160,8 +160,8 @@ void CLightingServices::ResetAudioStyles() {
   SendStyleColour(m_audio.Get());
 }
 
-void CLightingServices::SendStyleColour(const lighting::AudioStyleInfo &info) {
-  CMessageBusServer *bus = m_wnd.GetMessageBus();
+void CLightingServices::SendStyleColour(const lighting::AudioStyleInfo& info) {
+  CMessageBusServer* bus = m_wnd.GetMessageBus();
   if (bus == nullptr) return;
   // Looked up at every send: the capture program may come and go.
   BusMessage message{kCopyDataMessageName, static_cast<int64_t>(getpid()), lighting::kStyleColourKind,
@@ -171,13 +171,13 @@ void CLightingServices::SendStyleColour(const lighting::AudioStyleInfo &info) {
 }
 
 bool CLightingServices::SendToolMessage19(int64_t wParam, int64_t lParam) {
-  CMessageBusServer *bus = m_wnd.GetMessageBus();
+  CMessageBusServer* bus = m_wnd.GetMessageBus();
   return bus != nullptr && bus->SendToNamed(kAudioRecordPeer, BusMessage{kToolMessage19Name, wParam, lParam, {}});
 }
 
 void CLightingServices::OnColourSlider(int component, int value) {
   if (component < 0 || component > 2) return;
-  if (CControlUI *label = m_wnd.FindControl(kColourSliderLabels[component])) {
+  if (CControlUI* label = m_wnd.FindControl(kColourSliderLabels[component])) {
     char text[32];
     std::snprintf(text, sizeof text, kColourSliderFormats[component], value);
     label->SetText(text);
@@ -185,7 +185,7 @@ void CLightingServices::OnColourSlider(int component, int value) {
   SendToolMessage19(6 + component, value);
 }
 
-void CLightingServices::OnPeerNamed(const std::string &name) {
+void CLightingServices::OnPeerNamed(const std::string& name) {
   if (name == kAudioRecordPeer) SendStyleColour(m_audio.Get());
 }
 

@@ -8,10 +8,10 @@ namespace tarn::lighting {
 
 namespace {
 
-constexpr const char *kDeviceKey = "Device";
-constexpr const char *kInfoKey = "AudioLightInfo";
-constexpr const char *kStyleKey = "nAudioStyle";
-constexpr const char *kComponentLetters = "RGB";
+constexpr const char* kDeviceKey = "Device";
+constexpr const char* kInfoKey = "AudioLightInfo";
+constexpr const char* kStyleKey = "nAudioStyle";
+constexpr const char* kComponentLetters = "RGB";
 
 std::string NameKey(unsigned style) { return "nStyleName" + std::to_string(style + 1); }
 std::string ColourKey(unsigned style, unsigned component) {
@@ -20,7 +20,7 @@ std::string ColourKey(unsigned style, unsigned component) {
 
 uint8_t ClampColour(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, kAudioStyleColourMax)); }
 
-void PutInt32(std::vector<uint8_t> &out, std::size_t at, int32_t v) {
+void PutInt32(std::vector<uint8_t>& out, std::size_t at, int32_t v) {
   for (unsigned k = 0; k < 4; ++k) out[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k));
 }
 
@@ -30,13 +30,13 @@ void AudioStyleInfo::SetColour(unsigned s, unsigned component, int value) {
   colours[(s % 4) * 3 + component % 3] = ClampColour(value);
 }
 
-const std::string &DefaultAudioStyleName(unsigned style) {
+const std::string& DefaultAudioStyleName(unsigned style) {
   static const std::array<std::string, kAudioStyleCount> kNames = {"第一组", "第二组", "第三组", "第四组"};
   return kNames[style % kAudioStyleCount];
 }
 
-AudioStyleInfo ReadAudioStyleInfo(const Json::Value &device) {
-  const Json::Value &info = JsonMember(device, kInfoKey);
+AudioStyleInfo ReadAudioStyleInfo(const Json::Value& device) {
+  const Json::Value& info = JsonMember(device, kInfoKey);
   AudioStyleInfo r;
   const int64_t style = JsonInt64(info, kStyleKey);
   r.style = style >= 0 && style < kAudioStyleCount ? static_cast<uint8_t>(style) : 0;
@@ -47,8 +47,8 @@ AudioStyleInfo ReadAudioStyleInfo(const Json::Value &device) {
   return r;
 }
 
-void WriteAudioStyleInfo(const AudioStyleInfo &r, Json::Value &device) {
-  Json::Value &info = JsonObjectMember(device, kInfoKey);
+void WriteAudioStyleInfo(const AudioStyleInfo& r, Json::Value& device) {
+  Json::Value& info = JsonObjectMember(device, kInfoKey);
   if (!info.isObject()) info = Json::Value(Json::objectValue);
   info[kStyleKey] = r.style;
   for (unsigned s = 0; s < kAudioStyleCount; ++s) {
@@ -57,7 +57,7 @@ void WriteAudioStyleInfo(const AudioStyleInfo &r, Json::Value &device) {
   }
 }
 
-std::vector<uint8_t> BuildStyleColourBlock(const AudioStyleInfo &info) {
+std::vector<uint8_t> BuildStyleColourBlock(const AudioStyleInfo& info) {
   std::vector<uint8_t> block(kStyleColourBlockSize, 0);
   const unsigned s = info.style % kAudioStyleCount;
   const uint8_t green = info.Colour(s, 1);
@@ -81,7 +81,7 @@ void CAudioStyleDocument::Load() {
 
 void CAudioStyleDocument::Reset() {
   const Json::Value shipped = ReadJsonFile(m_defaultPath);
-  const Json::Value &device = JsonMember(shipped, kDeviceKey);
+  const Json::Value& device = JsonMember(shipped, kDeviceKey);
   // Without a shipped file the document stays as it was: nothing the user
   // had is thrown away for an empty default.
   if (!device.isObject()) return;
@@ -89,7 +89,7 @@ void CAudioStyleDocument::Reset() {
   Save();
 }
 
-int CAudioStyleDocument::Set(const AudioStyleInfo &info) {
+int CAudioStyleDocument::Set(const AudioStyleInfo& info) {
   WriteAudioStyleInfo(info, m_device);
   return Save();
 }

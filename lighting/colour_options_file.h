@@ -14,12 +14,12 @@
 namespace tarn::lighting {
 
 inline constexpr unsigned kColourSlots = 20;
-inline constexpr const char *kColourOptionsFile = "color_option_info.config";
+inline constexpr const char* kColourOptionsFile = "color_option_info.config";
 
 // "FF00FF80" for 0xFF00FF80.
 std::string FormatColourHex(uint32_t colour);
 // One to eight hex digits (either case), nothing else.
-std::optional<uint32_t> ParseColourHex(const std::string &text);
+std::optional<uint32_t> ParseColourHex(const std::string& text);
 
 struct FavouriteSlot {
   uint32_t colour = 0;
@@ -29,15 +29,15 @@ struct FavouriteSlot {
 };
 
 // The members of the file's "coloroptioninfo".
-std::optional<int> ReadPresetSelection(const Json::Value &file);
+std::optional<int> ReadPresetSelection(const Json::Value& file);
 // The favourite slots that have an entry with a readable "color".
-std::array<std::optional<FavouriteSlot>, kColourSlots> ReadFavourites(const Json::Value &file);
+std::array<std::optional<FavouriteSlot>, kColourSlots> ReadFavourites(const Json::Value& file);
 
 // Writes "color" of every given preset slot and the selection.
-void WritePresets(Json::Value &file, const std::array<std::optional<uint32_t>, kColourSlots> &colours, int selection);
+void WritePresets(Json::Value& file, const std::array<std::optional<uint32_t>, kColourSlots>& colours, int selection);
 // Writes "color" and "UserData" of every given favourite and the slot being
 // filled.
-void WriteFavourites(Json::Value &file, const std::array<std::optional<FavouriteSlot>, kColourSlots> &slots,
+void WriteFavourites(Json::Value& file, const std::array<std::optional<FavouriteSlot>, kColourSlots>& slots,
                      int filling);
 
 }  // namespace tarn::lighting

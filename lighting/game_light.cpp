@@ -8,7 +8,7 @@ uint8_t ByteOf(int64_t value, unsigned index) {
 }
 }  // namespace
 
-bool ApplyGameEvent(LightState &state, int64_t wParam, int64_t lParam, const HasModeFn &hasMode) {
+bool ApplyGameEvent(LightState& state, int64_t wParam, int64_t lParam, const HasModeFn& hasMode) {
   if (wParam != 0 && wParam != 1 && wParam != 2) return false;
   const uint8_t mode = ByteOf(lParam, 0);
   if (hasMode && !hasMode(mode)) return false;
@@ -22,7 +22,7 @@ bool ApplyGameEvent(LightState &state, int64_t wParam, int64_t lParam, const Has
   return true;
 }
 
-bool RestoreGameLight(LightState &state, const HasModeFn &hasMode) {
+bool RestoreGameLight(LightState& state, const HasModeFn& hasMode) {
   if (hasMode && !hasMode(state.oldLedMode)) return false;
   state.selectItem = state.oldLedMode;
   return true;

@@ -19,10 +19,10 @@ using HasModeFn = std::function<bool(unsigned mode)>;
 // brightness, speed and effect from lParam's four bytes, low byte first.
 // wParam 1 or 2: the mode from lParam's low byte. False, with the state
 // untouched, for any other wParam and for a mode the device lacks.
-bool ApplyGameEvent(LightState &state, int64_t wParam, int64_t lParam, const HasModeFn &hasMode);
+bool ApplyGameEvent(LightState& state, int64_t wParam, int64_t lParam, const HasModeFn& hasMode);
 
 // The restore: the mode becomes OldLedmode. False, with the state untouched,
 // when the device lacks that mode.
-bool RestoreGameLight(LightState &state, const HasModeFn &hasMode);
+bool RestoreGameLight(LightState& state, const HasModeFn& hasMode);
 
 }  // namespace tarn::lighting

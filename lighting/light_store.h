@@ -11,7 +11,7 @@ class CVantorUSBDevice;
 namespace tarn::lighting {
 
 // The state as the four little-endian words SetLightState takes.
-void SetLightStateBytes(CVantorUSBDevice &device, const LightState &state);
-void StoreLightState(CVantorUSBDevice &device, const LightState &state, int screenWidth, int screenHeight);
+void SetLightStateBytes(CVantorUSBDevice& device, const LightState& state);
+void StoreLightState(CVantorUSBDevice& device, const LightState& state, int screenWidth, int screenHeight);
 
 }  // namespace tarn::lighting

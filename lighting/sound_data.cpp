@@ -15,10 +15,10 @@ int32_t ClampToInt32(int64_t v) {
 // Copies bytes over the values' little-endian images, byte by byte, so that a
 // message that ends inside a value changes only the bytes it holds.
 template <std::size_t N>
-void CopyLittleEndian(std::array<int32_t, N> &values, const uint8_t *bytes, std::size_t size) {
+void CopyLittleEndian(std::array<int32_t, N>& values, const uint8_t* bytes, std::size_t size) {
   size = std::min(size, N * 4);
   for (std::size_t i = 0; i < size; ++i) {
-    auto &v = values[i / 4];
+    auto& v = values[i / 4];
     const unsigned shift = 8 * (i % 4);
     uint32_t u = static_cast<uint32_t>(v);
     u = (u & ~(uint32_t{0xFF} << shift)) | (uint32_t{bytes[i]} << shift);
@@ -28,7 +28,7 @@ void CopyLittleEndian(std::array<int32_t, N> &values, const uint8_t *bytes, std:
 
 }  // namespace
 
-bool CSoundData::TakeSpectrum(const uint8_t *bytes, std::size_t size) {
+bool CSoundData::TakeSpectrum(const uint8_t* bytes, std::size_t size) {
   if (bytes == nullptr || size == 0) return false;
   CopyLittleEndian(m_spectrum, bytes, size);
   ++m_counter;
@@ -50,7 +50,7 @@ bool CSoundData::TakeSpectrum(const uint8_t *bytes, std::size_t size) {
   return true;
 }
 
-bool CSoundData::TakeLevels(const uint8_t *bytes, std::size_t size) {
+bool CSoundData::TakeLevels(const uint8_t* bytes, std::size_t size) {
   if (bytes == nullptr || size == 0) return false;
   CopyLittleEndian(m_levels, bytes, size);
   return true;

@@ -27,14 +27,14 @@ class CSoundData {
   // Takes a spectrum message's bytes (little-endian int32; a short message
   // overwrites only the values it covers). True when this message is the
   // one to pass on: Block() then holds the band values.
-  bool TakeSpectrum(const uint8_t *bytes, std::size_t size);
+  bool TakeSpectrum(const uint8_t* bytes, std::size_t size);
   // Takes a levels message's bytes the same way. False when it was empty.
-  bool TakeLevels(const uint8_t *bytes, std::size_t size);
+  bool TakeLevels(const uint8_t* bytes, std::size_t size);
 
   // The 25 band values followed by 475 zeros, as the keyboard takes them.
-  const Spectrum &Block() const { return m_block; }
-  const Levels &ColourLevels() const { return m_levels; }
-  const std::array<int32_t, kSoundBands> &Bands() const { return m_bands; }
+  const Spectrum& Block() const { return m_block; }
+  const Levels& ColourLevels() const { return m_levels; }
+  const std::array<int32_t, kSoundBands>& Bands() const { return m_bands; }
   unsigned Counter() const { return m_counter; }
 
  private:

@@ -51,7 +51,7 @@ std::optional<SyncKind> SyncKindOf(uint8_t mode, int category) {
   return std::nullopt;
 }
 
-SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState &state) {
+SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState& state) {
   SyncLightParams p;
   p.kind = kind;
   p.light = std::min<uint8_t>(state.light, 4);
@@ -64,7 +64,7 @@ SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState &state) {
   return p;
 }
 
-LightColor CSyncLightEffect::Step(const SyncLightParams &p, uint32_t now) {
+LightColor CSyncLightEffect::Step(const SyncLightParams& p, uint32_t now) {
   const light::Rgb own{p.red, p.green, p.blue};
   const uint8_t bright = light::BrightnessOf(p.light);
   switch (p.kind) {
@@ -99,7 +99,7 @@ LightColor CSyncLightEffect::Step(const SyncLightParams &p, uint32_t now) {
 
 bool CSyncLightPacer::OnPass(uint32_t now, uint8_t speed) {
   if (!m_pacer.OnPass(light::LightClockOf(now))) return false;
-  uint32_t &ticks = m_pacer.Ticks();
+  uint32_t& ticks = m_pacer.Ticks();
   if (ticks < light::BlinkPeriodOf(speed)) return false;
   ticks = 0;
   return true;

@@ -30,17 +30,17 @@ struct SyncLightParams {
   uint8_t red = 0;
   uint8_t green = 0;
   uint8_t blue = 0;
-  bool operator==(const SyncLightParams &) const = default;
+  bool operator==(const SyncLightParams&) const = default;
 };
 // The parameters of a light state; brightness and speed index tables, so
 // values outside 0-4 become 4.
-SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState &state);
+SyncLightParams MakeSyncLightParams(SyncKind kind, const LightState& state);
 
 // The effect state, 0 at start, and one step of each kind. Every LED gets
 // the same entry.
 class CSyncLightEffect {
  public:
-  LightColor Step(const SyncLightParams &params, uint32_t now);
+  LightColor Step(const SyncLightParams& params, uint32_t now);
 
   uint8_t Phase() const { return m_phase; }
 

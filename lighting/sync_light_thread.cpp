@@ -6,24 +6,24 @@
 
 namespace tarn::lighting {
 
-CSyncLightThread::CSyncLightThread(IClock &clock) : m_clock(clock) {}
+CSyncLightThread::CSyncLightThread(IClock& clock) : m_clock(clock) {}
 
 CSyncLightThread::~CSyncLightThread() { Stop(); }
 
 void CSyncLightThread::Start() {
-  m_worker.Start([this](const CStopEvent &stop) { Loop(stop); });
+  m_worker.Start([this](const CStopEvent& stop) { Loop(stop); });
 }
 
 void CSyncLightThread::Stop() {
   if (m_worker.IsRunning()) m_worker.Stop(kStopWaitMs);
 }
 
-void CSyncLightThread::SetDevices(std::vector<CVantorUSBDevice *> devices) {
+void CSyncLightThread::SetDevices(std::vector<CVantorUSBDevice*> devices) {
   std::lock_guard<std::mutex> lock(m_csShared);
   m_devices = std::move(devices);
 }
 
-void CSyncLightThread::SetParams(const SyncLightParams &params) {
+void CSyncLightThread::SetParams(const SyncLightParams& params) {
   std::lock_guard<std::mutex> lock(m_csShared);
   m_params = params;
 }
@@ -33,25 +33,25 @@ SyncLightParams CSyncLightThread::Params() const {
   return m_params;
 }
 
-std::vector<CVantorUSBDevice *> CSyncLightThread::TakingPart() const {
-  std::vector<CVantorUSBDevice *> devices;
+std::vector<CVantorUSBDevice*> CSyncLightThread::TakingPart() const {
+  std::vector<CVantorUSBDevice*> devices;
   {
     std::lock_guard<std::mutex> lock(m_csShared);
     devices = m_devices;
   }
   std::erase_if(devices,
-                [](CVantorUSBDevice *d) { return !d->m_cmdChannel.IsOpen() || !d->m_cmdChannel.m_bSyncLight; });
+                [](CVantorUSBDevice* d) { return !d->m_cmdChannel.IsOpen() || !d->m_cmdChannel.m_bSyncLight; });
   return devices;
 }
 
-void CSyncLightThread::Loop(const CStopEvent &stop) {
+void CSyncLightThread::Loop(const CStopEvent& stop) {
   CSyncLightEffect effect;
   CSyncLightPacer pacer(m_clock.TickCount());
   for (;;) {
     // Passes between two moves of the light clock would find nothing to do,
     // so the wait runs to the next move; a stop still wakes it at once.
     if (stop.Wait(static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())))) break;
-    std::vector<CVantorUSBDevice *> devices = TakingPart();
+    std::vector<CVantorUSBDevice*> devices = TakingPart();
     if (devices.empty()) {
       m_idleWaits.fetch_add(1, std::memory_order_relaxed);
       if (stop.Wait(kIdleWaitMs)) break;
@@ -62,7 +62,7 @@ void CSyncLightThread::Loop(const CStopEvent &stop) {
     if (!pacer.OnPass(now, params.speed)) continue;
     const LightColor c = effect.Step(params, now);
     const uint32_t entry = MakeLedEntry(c.red, c.green, c.blue, c.alpha);
-    for (CVantorUSBDevice *device : devices)
+    for (CVantorUSBDevice* device : devices)
       for (int i = 0; i < device->LedCount(); ++i) device->SetLedColor(i, entry);
     m_steps.fetch_add(1, std::memory_order_relaxed);
   }

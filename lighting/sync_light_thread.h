@@ -22,10 +22,10 @@ namespace tarn::lighting {
 
 class CSyncLightThread {
  public:
-  explicit CSyncLightThread(IClock &clock = SystemClock());
+  explicit CSyncLightThread(IClock& clock = SystemClock());
   ~CSyncLightThread();
-  CSyncLightThread(const CSyncLightThread &) = delete;
-  CSyncLightThread &operator=(const CSyncLightThread &) = delete;
+  CSyncLightThread(const CSyncLightThread&) = delete;
+  CSyncLightThread& operator=(const CSyncLightThread&) = delete;
 
   void Start();
   void Stop();
@@ -33,8 +33,8 @@ class CSyncLightThread {
 
   // UI thread. Devices in the order their LEDs are written; the lists only
   // grow, and the objects outlive the thread.
-  void SetDevices(std::vector<CVantorUSBDevice *> devices);
-  void SetParams(const SyncLightParams &params);
+  void SetDevices(std::vector<CVantorUSBDevice*> devices);
+  void SetParams(const SyncLightParams& params);
   SyncLightParams Params() const;
 
   // Steps run so far and idle seconds waited, for tests and benchmarks.
@@ -45,13 +45,13 @@ class CSyncLightThread {
   static constexpr int kStopWaitMs = 1000;
 
  private:
-  void Loop(const CStopEvent &stop);
-  std::vector<CVantorUSBDevice *> TakingPart() const;
+  void Loop(const CStopEvent& stop);
+  std::vector<CVantorUSBDevice*> TakingPart() const;
 
-  IClock &m_clock;
+  IClock& m_clock;
   mutable std::mutex m_csShared;
   SyncLightParams m_params;
-  std::vector<CVantorUSBDevice *> m_devices;
+  std::vector<CVantorUSBDevice*> m_devices;
   std::atomic<uint64_t> m_steps{0};
   std::atomic<uint64_t> m_idleWaits{0};
   CWorkerThread m_worker;

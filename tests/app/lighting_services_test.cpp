@@ -46,8 +46,8 @@ class LightingServicesTest : public ::testing::Test {
     path = test::ScratchFolder("lighting_bus") + "tarn.bus";
     wnd = std::make_unique<CMainWnd>();
     ASSERT_TRUE(bridge.Start(
-        path, [this](uint32_t id, const BusMessage &message, int peer) { wnd->OnBusMessage(id, message, peer); },
-        [this](const std::string &name) { wnd->OnBusPeerNamed(name); }));
+        path, [this](uint32_t id, const BusMessage& message, int peer) { wnd->OnBusMessage(id, message, peer); },
+        [this](const std::string& name) { wnd->OnBusPeerNamed(name); }));
     wnd->SetMessageBus(&bridge.Server());
     wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
     wnd->show();
@@ -63,23 +63,23 @@ class LightingServicesTest : public ::testing::Test {
     wnd.reset();
     CResourceManager::Instance().Release();
   }
-  keyboard::CVantorKeyboardDevice *Keyboard() const { return wnd->CurrentKeyboardPage()->Keyboard(); }
+  keyboard::CVantorKeyboardDevice* Keyboard() const { return wnd->CurrentKeyboardPage()->Keyboard(); }
   template <typename F>
   auto Firmware(F use) {
-    decltype(use(std::declval<emu::CKeyboardFirmware &>())) result{};
-    keyboard.WithFirmware([&](emu::CKeyboardFirmware &f) { result = use(f); });
+    decltype(use(std::declval<emu::CKeyboardFirmware&>())) result{};
+    keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { result = use(f); });
     return result;
   }
   uint64_t FramePackets() {
-    return Firmware([](emu::CKeyboardFirmware &f) { return f.LightFramePacketCount(); });
+    return Firmware([](emu::CKeyboardFirmware& f) { return f.LightFramePacketCount(); });
   }
   std::vector<uint8_t> Frame() {
-    return Firmware([](emu::CKeyboardFirmware &f) {
+    return Firmware([](emu::CKeyboardFirmware& f) {
       auto span = f.LightFrame();
       return std::vector<uint8_t>(span.begin(), span.end());
     });
   }
-  void Click(const std::string &name) {
+  void Click(const std::string& name) {
     CButtonUI sender;
     sender.SetName(name);
     TNotifyUI msg{"click", &sender, 0, 0};
@@ -92,7 +92,7 @@ class LightingServicesTest : public ::testing::Test {
     Keyboard()->SetKeyboardLightState(state);
   }
   // Messages of one name the peer received within the wait.
-  std::vector<BusMessage> Received(const std::string &name, size_t wanted, int waitMs = 3000) {
+  std::vector<BusMessage> Received(const std::string& name, size_t wanted, int waitMs = 3000) {
     std::vector<BusMessage> got;
     for (int waited = 0; waited < waitMs && got.size() < wanted; waited += 10) {
       test::Pump(5);
@@ -102,7 +102,7 @@ class LightingServicesTest : public ::testing::Test {
     }
     return got;
   }
-  bool SendFromPeer(const std::string &name, int64_t wParam, int64_t lParam, std::vector<uint8_t> data = {}) {
+  bool SendFromPeer(const std::string& name, int64_t wParam, int64_t lParam, std::vector<uint8_t> data = {}) {
     return peer.Send(BusMessage{name, wParam, lParam, std::move(data)});
   }
 
@@ -114,7 +114,7 @@ class LightingServicesTest : public ::testing::Test {
   std::unique_ptr<CMainWnd> wnd;
 };
 
-std::vector<uint8_t> Int32Bytes(const std::vector<int32_t> &values) {
+std::vector<uint8_t> Int32Bytes(const std::vector<int32_t>& values) {
   std::vector<uint8_t> out;
   for (int32_t v : values)
     for (unsigned k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
@@ -124,7 +124,7 @@ std::vector<uint8_t> Int32Bytes(const std::vector<int32_t> &values) {
 TEST_F(LightingServicesTest, SwitchBroadcastsAndStopsFramesWhileOff) {
   SetMode(30);
   ASSERT_TRUE(test::WaitFor([&] { return FramePackets() > 0; }));
-  const uint64_t hostLight = Firmware([](emu::CKeyboardFirmware &f) { return f.HostLightRequestCount(); });
+  const uint64_t hostLight = Firmware([](emu::CKeyboardFirmware& f) { return f.HostLightRequestCount(); });
 
   Click("control_light_status");
   std::vector<BusMessage> told = Received(kToolMessage16Name, 1);
@@ -144,7 +144,7 @@ TEST_F(LightingServicesTest, SwitchBroadcastsAndStopsFramesWhileOff) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].lParam, 1);
   EXPECT_TRUE(wnd->GetControlLight());
-  EXPECT_EQ(Firmware([](emu::CKeyboardFirmware &f) { return f.HostLightRequestCount(); }), hostLight + 1);
+  EXPECT_EQ(Firmware([](emu::CKeyboardFirmware& f) { return f.HostLightRequestCount(); }), hostLight + 1);
   EXPECT_TRUE(test::WaitFor([&] { return FramePackets() > frozen; }));
 
   // A peer's switch-off is taken without a broadcast.

@@ -14,7 +14,7 @@ std::string TestFolder() { return std::string(std::getenv("TARN_TEST_HOME")) + "
 
 TEST(AudioStyle, ReadsTwentyKeysWithSafeDefaults) {
   Json::Value device;
-  Json::Value &info = device["AudioLightInfo"];
+  Json::Value& info = device["AudioLightInfo"];
   info["nAudioStyle"] = 2;
   info["nStyleName3"] = "Bass";
   info["nStyleR2"] = 7;

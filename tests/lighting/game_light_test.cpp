@@ -50,7 +50,7 @@ TEST(GameLight, FormsByWParam) {
       {1, 0xFF, 6, false, Start(6)},
       {0, 0x1C, 6, false, Start(6)},
   };
-  for (const Row &row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.wParam << " " << row.lParam);
     LightState s = Start(row.startMode);
     EXPECT_EQ(ApplyGameEvent(s, row.wParam, row.lParam, UpTo27), row.changed);

@@ -9,7 +9,7 @@
 namespace tarn::lighting {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::vector<int32_t> &values) {
+std::vector<uint8_t> Bytes(const std::vector<int32_t>& values) {
   std::vector<uint8_t> out(values.size() * 4);
   for (std::size_t i = 0; i < values.size(); ++i)
     for (unsigned k = 0; k < 4; ++k) out[i * 4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * k));
@@ -37,7 +37,7 @@ TEST(SoundData, BandsCarryTheirPreviousValueAndOnlyEveryThirdMessageIsPassedOn) 
   // Third: unchanged, d = 0, band = 125 / 4 = 31; this one is passed on.
   EXPECT_TRUE(sound.TakeSpectrum(b.data(), b.size()));
   EXPECT_EQ(sound.Counter(), 0u);
-  const auto &block = sound.Block();
+  const auto& block = sound.Block();
   for (std::size_t j = 0; j < kSoundBands; ++j) EXPECT_EQ(block[j], 31) << j;
   for (std::size_t j = kSoundBands; j < kSpectrumValues; ++j) ASSERT_EQ(block[j], 0) << j;
   // Values beyond the first 125 never take part.

@@ -12,7 +12,7 @@ TEST(SyncLight, KindTableBothWays) {
     int category;
     std::array<uint8_t, 5> modes;
   } columns[] = {{1, {5, 6, 23, 4, 20}}, {2, {2, 3, 4, 1, 9}}, {3, {2, 3, 4, 1, 8}}, {7, {2, 3, 4, 1, 8}}};
-  for (const auto &column : columns) {
+  for (const auto& column : columns) {
     for (unsigned kind = 0; kind < kSyncKindCount; ++kind) {
       EXPECT_EQ(SyncModeOf(kind, column.category), column.modes[kind]);
       EXPECT_EQ(SyncKindOf(column.modes[kind], column.category), static_cast<SyncKind>(kind));
@@ -41,16 +41,16 @@ TEST(SyncLight, BrightnessAndSpeedClampToTheTables) {
 struct Step {
   uint32_t ms;
   LightColor entry;
-  bool operator==(const Step &) const = default;
+  bool operator==(const Step&) const = default;
 };
-void PrintTo(const Step &s, std::ostream *os) {
+void PrintTo(const Step& s, std::ostream* os) {
   *os << "{" << s.ms << ", {" << int(s.entry.red) << ", " << int(s.entry.green) << ", " << int(s.entry.blue) << ", "
       << int(s.entry.alpha) << "}}";
 }
 
 // The steps of a run from clock 1000, polled every millisecond, where the
 // entry changes (the first step counts as a change).
-std::vector<Step> RunSteps(const SyncLightParams &p, uint32_t untilMs, std::size_t keep) {
+std::vector<Step> RunSteps(const SyncLightParams& p, uint32_t untilMs, std::size_t keep) {
   CSyncLightEffect effect;
   CSyncLightPacer pacer(1000);
   std::vector<Step> steps;
@@ -72,7 +72,7 @@ TEST(SyncLight, GoldenStepsFromAFixedClock) {
     return p;
   };
   const struct {
-    const char *name;
+    const char* name;
     SyncLightParams params;
     std::vector<Step> golden;
   } rows[] = {
@@ -116,7 +116,7 @@ TEST(SyncLight, GoldenStepsFromAFixedClock) {
   };
   // Speed 4 steps every 7 ticks of 1/64 s (about 109 ms), speed 0 every 28;
   // a blink toggles once K x 200 ms have passed.
-  for (const auto &row : rows) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(RunSteps(row.params, 20000, row.golden.size()), row.golden);
   }

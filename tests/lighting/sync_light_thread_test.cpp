@@ -38,7 +38,7 @@ class SyncLightThreadTest : public ::testing::Test {
   }
   void TearDown() override {
     m_thread.Stop();
-    for (auto &d : m_devices) d.CloseCommandLinks();
+    for (auto& d : m_devices) d.CloseCommandLinks();
   }
 
   emu::CVirtualBus m_bus;
@@ -79,7 +79,7 @@ TEST_F(SyncLightThreadTest, TwoKeyboardsShowTheSameStepWhileTheyTakePart) {
 
 TEST_F(SyncLightThreadTest, IdlesWithoutDevicesAndStopsAtOnce) {
   std::string lines;
-  SetDebugSink([&](const std::string &line) { lines += line + "\n"; });
+  SetDebugSink([&](const std::string& line) { lines += line + "\n"; });
   m_thread.SetDevices({&m_devices[0], &m_devices[1]});
   m_thread.Start();
   ASSERT_TRUE(WaitFor([&] { return m_thread.IdleWaits() > 0; }));

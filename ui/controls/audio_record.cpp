@@ -9,9 +9,14 @@
 
 namespace tarn {
 
+CAudioRecordUI::CAudioRecordUI() {
+  for (size_t k = 0; k < kMaxBars; ++k) m_values.push_back(k < 256 ? static_cast<int>(k) : 0);
+}
+
 int CAudioRecordUI::BarHeight(int value, int controlHeight) {
-  long long level = std::min<long long>(std::llabs(static_cast<long long>(value)), kFullScale);
-  return static_cast<int>(level * controlHeight / kFullScale);
+  // In 64 bits: a large value times the height would overflow an int.
+  const long long level = std::min<long long>(std::llabs(static_cast<long long>(value)), kFullScale);
+  return static_cast<int>(std::clamp<long long>(level * controlHeight / kFullScale, 0, controlHeight));
 }
 
 void CAudioRecordUI::AddValue(int value) {
@@ -21,18 +26,19 @@ void CAudioRecordUI::AddValue(int value) {
 }
 
 void CAudioRecordUI::Clear() {
-  m_values.clear();
+  m_values.assign(kMaxBars, 0);
   update();
 }
 
 void CAudioRecordUI::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  uint32_t color = GetTextColor() != 0 ? GetTextColor() : 0xFF00A0FF;
+  if (GetBkColor() != 0) painter.fillRect(rect(), CRenderEngine::ToQColor(GetBkColor()));
+  const QColor colour = CRenderEngine::ToQColor(GetTextColor() != 0 ? GetTextColor() : 0xFF000000);
   int x = 0;
   for (int value : m_values) {
     if (x >= width()) break;
-    int h = BarHeight(value, height());
-    if (h > 0) painter.fillRect(QRect(x, (height() - h) / 2, 1, h), CRenderEngine::ToQColor(color));
+    const int h = BarHeight(value, height());
+    if (h > 0) painter.fillRect(QRect(x, height() - h, 1, h), colour);
     x += 2;
   }
 }

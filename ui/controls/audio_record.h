@@ -1,6 +1,8 @@
 #pragma once
-// A strip of level bars: up to 500 one-pixel bars, two pixels apart, each as
-// high as its value over 8192 of the control's height.
+// A strip of level bars: 500 one-pixel bars, two pixels apart, each rising
+// from the bottom as high as its value over 8192 of the control's height
+// (never beyond the control). It starts with a ramp of 0 to 255 in the first
+// 256 bars.
 #include <deque>
 #include <string>
 
@@ -14,8 +16,9 @@ class CAudioRecordUI : public CControlImpl<QWidget> {
   static constexpr size_t kMaxBars = 500;
   static constexpr int kFullScale = 8192;
 
+  CAudioRecordUI();
   std::string GetClass() const override { return kClassName; }
-  // Appends a level; the oldest falls off past 500.
+  // Appends a level; the oldest falls off.
   void AddValue(int value);
   void Clear();
   const std::deque<int>& Values() const { return m_values; }

@@ -128,6 +128,12 @@ TEST(AudioRecordTest, KeepsFiveHundredBarsScaledToEightThousand) {
   EXPECT_EQ(CAudioRecordUI::BarHeight(8192, 64), 64);
   EXPECT_EQ(CAudioRecordUI::BarHeight(4096, 64), 32);
   EXPECT_EQ(CAudioRecordUI::BarHeight(-20000, 64), 64);
+  EXPECT_EQ(CAudioRecordUI::BarHeight(2147483647, 1 << 20), 1 << 20) << "no overflow, never beyond the control";
+  // A new strip starts with the ramp.
+  CAudioRecordUI fresh;
+  ASSERT_EQ(fresh.Values().size(), 500u);
+  EXPECT_EQ(fresh.Values()[255], 255);
+  EXPECT_EQ(fresh.Values()[256], 0);
 }
 
 TEST(OwnControlsTest, LayoutsFindEveryClassByItsName) {
