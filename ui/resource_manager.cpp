@@ -1,6 +1,7 @@
 #include "ui/resource_manager.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include "platform/debug_output.h"
 #include "platform/paths.h"
@@ -173,6 +174,24 @@ QPixmap CResourceManager::GetImage(const std::string& idOrPath) {
   if (image.isNull()) DebugOutputF("image not readable: %s", path.c_str());
   m_images[path] = image;
   return image;
+}
+
+QPixmap CResourceManager::GetTintedImage(const std::string& idOrPath, uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  QString key = QString::fromStdString(idOrPath) + QLatin1Char('#') + QString::number(rgb, 16);
+  if (QPixmap* found = m_tinted.object(key)) return *found;
+  QPixmap image = GetImage(idOrPath);
+  if (image.isNull()) return {};
+  QPixmap tinted(image.size());
+  tinted.fill(Qt::transparent);
+  QPainter painter(&tinted);
+  painter.drawPixmap(0, 0, image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(tinted.rect(), QColor(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                                         static_cast<int>(rgb & 0xFF)));
+  painter.end();
+  m_tinted.insert(key, new QPixmap(tinted));
+  return tinted;
 }
 
 std::string ImageFileOf(const std::string& imageString) {

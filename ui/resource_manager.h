@@ -1,9 +1,11 @@
 #pragma once
 // The toolkit's resource place: the skin folder, its resource index
 // ("res.xml"), the language texts, the font table and an image cache.
+#include <QCache>
 #include <QFont>
 #include <QPixmap>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,7 +71,15 @@ class CResourceManager {
 
   // An image by resource id or path, cached; a null pixmap when it cannot be read.
   QPixmap GetImage(const std::string& idOrPath);
-  void FreeImageCache() { m_images.clear(); }
+  // The image's shape (its alpha) filled with rgb (0xRRGGBB); a null pixmap
+  // when it cannot be read. The most recent tints are kept, since LED
+  // overlays repaint with few distinct colours at a time.
+  QPixmap GetTintedImage(const std::string& idOrPath, uint32_t rgb);
+  void FreeImageCache() {
+    m_images.clear();
+    m_tinted.clear();
+  }
+  static constexpr int kTintedImagesKept = 512;
 
  private:
   CResourceManager() = default;
@@ -82,6 +92,7 @@ class CResourceManager {
   std::map<int, QFont> m_fonts;
   std::optional<QFont> m_defaultFont;
   std::map<std::string, QPixmap> m_images;
+  QCache<QString, QPixmap> m_tinted{kTintedImagesKept};
 };
 
 // The file named by an image string: a plain path or the "file='...'" form.

@@ -1,8 +1,5 @@
 #include "app/keyboard_page/keyboard_page_ui.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <cctype>
 
@@ -16,13 +13,13 @@
 #include "ui/controls/device_key_button.h"
 #include "ui/input_controls.h"
 #include "ui/resource_manager.h"
+#include "ui/screen_paint.h"
 #include "ui/ui_string.h"
 
 namespace tarn {
 namespace {
 
 constexpr const char* kProfileFilter = "Profile Files(*.json)";
-constexpr int kFramesPerSecondFallback = 60;
 
 // "key_12" -> ("key_", 12); false unless the part after the last '_' is made
 // of decimal digits only (and short enough to be an index).
@@ -45,13 +42,6 @@ std::string WithNumber(const std::string& text, int number) {
   size_t at = text.find("%d");
   if (at == std::string::npos) return text + " " + std::to_string(number);
   return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
-}
-
-int FrameIntervalMs() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  double rate = screen != nullptr ? screen->refreshRate() : 0.0;
-  if (rate < 1.0) rate = kFramesPerSecondFallback;
-  return std::max(1, static_cast<int>(1000.0 / rate));
 }
 
 }  // namespace
@@ -169,8 +159,10 @@ const std::string& CKeyboardPageUI::KeyCaption(int index) const {
 // ---- on-screen lights ----
 
 bool CKeyboardPageUI::IsLightButtonShown(int index) {
+  // A page that cannot be seen (another tab, the window hidden or
+  // minimised) paints nothing; the colours catch up once it is seen again.
   CDeviceKeyButtonUI* button = LightButtonAt(index);
-  return button != nullptr && button->isVisibleTo(this);
+  return button != nullptr && IsOnScreen(button);
 }
 
 void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightness) {
@@ -186,7 +178,7 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
   LightPaint paint{0, 0};
   if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {kLightTint, brightness};
   m_pendingLights[index] = paint;
-  if (!m_lightTimer.isActive()) m_lightTimer.start(FrameIntervalMs());
+  if (!m_lightTimer.isActive()) m_lightTimer.start(ScreenFrameIntervalMs(this));
 }
 
 void CKeyboardPageUI::FlushLights() {
@@ -194,10 +186,7 @@ void CKeyboardPageUI::FlushLights() {
   for (const auto& [index, paint] : m_pendingLights) {
     CDeviceKeyButtonUI* button = LightButtonAt(index);
     if (button == nullptr) continue;
-    if (button->IsLightShown() && button->GetLightColor() == paint.color &&
-        button->GetLightOpacity() == paint.brightness)
-      continue;
-    button->SetLightOverlay(paint.color, paint.brightness, true);
+    if (!button->SetLightOverlay(paint.color, paint.brightness, true)) continue;
     button->update();
     ++m_nLightRepaints;
     any = true;

@@ -8,7 +8,7 @@
 #include "app/pages/device_page_ui.h"
 #include "device/vantor_usb_device.h"
 #include "ui/basic_controls.h"
-#include "ui/window.h"
+#include "ui/screen_paint.h"
 
 namespace tarn {
 namespace {
@@ -17,7 +17,8 @@ constexpr uint32_t kMsgLinkState = 0xD03;
 constexpr int kConnectDelayMs = 500;
 constexpr int kLinkRetryMs = 3000;
 constexpr int kCableLightMs = 5;
-constexpr int kReceiverLightMs = 500;
+// While the page cannot be seen it only looks now and then whether it can.
+constexpr int kUnseenPaintMs = 250;
 constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
@@ -214,11 +215,12 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       break;
     }
     case kTimerRefreshLights: {
-      device->PaintLights();
-      CWindowUI* window = GetWindow();
-      if (m_pPage && IsSelected() && window && window->isActiveWindow()) m_pPage->update();
-      if (channel.IsOpen())
-        StartEntryTimer(kTimerRefreshLights, channel.IsReceiverMode() ? kReceiverLightMs : kCableLightMs);
+      // The frames go out on the device's worker; here the page shows the
+      // LED colours that changed, once per screen frame, and nothing while
+      // it cannot be seen (repainting the whole page here cost a core).
+      const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
+      if (seen) device->PaintLights();
+      if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, seen ? ScreenFrameIntervalMs(m_pPage) : kUnseenPaintMs);
       break;
     }
     case kTimerSyncRequest: {

@@ -3,7 +3,6 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "ui/controls/image_description.h"
 #include "ui/ui_string.h"
 
 namespace tarn {
@@ -14,8 +13,10 @@ bool CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
   std::string key = MakeLower(name);
   if (key == "lightimage") {
     m_sLightImage = value;
+    m_lightImage = ParseImageDescription(value);
   } else if (key == "keysetimage") {
     m_sKeySetImage = value;
+    m_keySetImage = ParseImageDescription(value);
   } else if (key == "mouse") {
     // mouse="false": clicks pass through to what lies below (light buttons
     // under the key caps).
@@ -36,10 +37,13 @@ bool CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
   return true;
 }
 
-void CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown) {
-  m_dwLightColor = color & 0xFFFFFF;
+bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown) {
+  color &= 0xFFFFFF;
+  const bool looksSame = shown == m_bLightShown && (!shown || (color == m_dwLightColor && opacity == m_nLightOpacity));
+  m_dwLightColor = color;
   m_nLightOpacity = opacity;
   m_bLightShown = shown;
+  return !looksSame;
 }
 
 void CDeviceKeyButtonUI::SetDefaultFlag(int flag) {
@@ -54,10 +58,8 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
   initStyleOption(&option);
   // Status look first, the caption last, the overlays between them.
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
-  if (m_bLightShown) DrawTintedImage(painter, rect(), m_sLightImage, m_dwLightColor, m_nLightOpacity);
-  if (m_nDefaultFlag == 0 && !m_sKeySetImage.empty()) {
-    DrawImageDescription(painter, rect(), ParseImageDescription(m_sKeySetImage));
-  }
+  if (m_bLightShown) DrawTintedImage(painter, rect(), m_lightImage, m_dwLightColor, m_nLightOpacity);
+  if (m_nDefaultFlag == 0 && !m_keySetImage.file.empty()) DrawImageDescription(painter, rect(), m_keySetImage);
   painter.drawControl(QStyle::CE_PushButtonLabel, option);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/basic_controls.h"
+#include "ui/controls/image_description.h"
 
 namespace tarn {
 
@@ -24,8 +25,9 @@ class CDeviceKeyButtonUI : public CButtonUI {
   const std::string& GetKeySetImage() const { return m_sKeySetImage; }
 
   // Colour 0xRRGGBB, opacity 0-255. No repaint: the caller repaints the
-  // buttons it changed, so a whole frame of LEDs costs one pass.
-  void SetLightOverlay(uint32_t color, int opacity, bool shown);
+  // buttons it changed, so a whole frame of LEDs costs one pass. True when
+  // the overlay looks different now.
+  bool SetLightOverlay(uint32_t color, int opacity, bool shown);
   uint32_t GetLightColor() const { return m_dwLightColor; }
   int GetLightOpacity() const { return m_nLightOpacity; }
   bool IsLightShown() const { return m_bLightShown; }
@@ -46,6 +48,9 @@ class CDeviceKeyButtonUI : public CButtonUI {
  private:
   std::string m_sLightImage;
   std::string m_sKeySetImage;
+  // Parsed when set: the LED overlay repaints many times a second.
+  ImageDescription m_lightImage;
+  ImageDescription m_keySetImage;
   int m_nDefaultFlag = 1;
   bool m_bLightShown = false;
   uint32_t m_dwLightColor = kInitialLightColor;

@@ -79,25 +79,17 @@ bool DrawImageDescription(QPainter& painter, const QRect& rect, const ImageDescr
   return true;
 }
 
-void DrawTintedImage(QPainter& painter, const QRect& rect, const std::string& image, uint32_t rgb, int opacity) {
-  QColor color(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+void DrawTintedImage(QPainter& painter, const QRect& rect, const ImageDescription& image, uint32_t rgb, int opacity) {
   painter.save();
   painter.setOpacity(painter.opacity() * std::clamp(opacity, 0, 255) / 255.0);
-  ImageDescription description = ParseImageDescription(image);
-  QPixmap pixmap = description.file.empty() ? QPixmap() : CResourceManager::Instance().GetImage(description.file);
-  if (pixmap.isNull()) {
-    painter.fillRect(rect, color);
+  QPixmap tinted = image.file.empty() ? QPixmap() : CResourceManager::Instance().GetTintedImage(image.file, rgb);
+  if (tinted.isNull()) {
+    painter.fillRect(rect, QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                                  static_cast<int>(rgb & 0xFF)));
   } else {
     // The image gives the shape (its alpha); the colour comes from the LED.
-    QPixmap tinted(pixmap.size());
-    tinted.fill(Qt::transparent);
-    QPainter mask(&tinted);
-    mask.drawPixmap(0, 0, pixmap);
-    mask.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    mask.fillRect(tinted.rect(), color);
-    mask.end();
-    QRect source = description.source ? description.source->intersected(tinted.rect()) : tinted.rect();
-    painter.drawPixmap(description.dest ? description.dest->translated(rect.topLeft()) : rect, tinted, source);
+    QRect source = image.source ? image.source->intersected(tinted.rect()) : tinted.rect();
+    painter.drawPixmap(image.dest ? image.dest->translated(rect.topLeft()) : rect, tinted, source);
   }
   painter.restore();
 }

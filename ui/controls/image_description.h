@@ -38,7 +38,8 @@ bool DrawImageDescription(QPainter& painter, const QRect& rect, const ImageDescr
 
 // Draws the image recoloured: its alpha kept, its colour replaced by
 // rgb (0xRRGGBB), the whole at opacity 0-255. Without an image the rectangle
-// is filled with the colour at that opacity.
-void DrawTintedImage(QPainter& painter, const QRect& rect, const std::string& image, uint32_t rgb, int opacity);
+// is filled with the colour at that opacity. The tinted copy comes from the
+// resource manager's cache.
+void DrawTintedImage(QPainter& painter, const QRect& rect, const ImageDescription& image, uint32_t rgb, int opacity);
 
 }  // namespace tarn

@@ -225,6 +225,39 @@ TEST_F(KeyboardPageTest, LedButtonsShowTheTintOnTheLightingPageOncePerFrame) {
   Device().SetControlLight(false);
 }
 
+TEST_F(KeyboardPageTest, LedButtonsPaintNothingWhileTheWindowCannotBeSeen) {
+  BuildPage();
+  int repaints = static_cast<int>(m_page->LightButtonIndices().size());
+  for (int i = 0; i < 170; ++i) Device().SetLedColor(i, MakeLedEntry(10, 20, 30, 128));
+  Device().SetControlLight(true);
+  m_page->SetFunctionPage(1);
+  Device().RefreshLights();
+  ASSERT_TRUE(test::WaitFor([&] { return m_page->LightRepaintCount() == repaints; }));
+  CDeviceKeyButtonUI* esc = m_page->LightButtonAt(0);
+
+  // Hidden to the notification area, then minimised: the LEDs change, the
+  // buttons are left alone.
+  using Hide = void (*)(QWidget*);
+  for (Hide hideWindow : {Hide{[](QWidget* w) { w->hide(); }}, Hide{[](QWidget* w) { w->showMinimized(); }}}) {
+    hideWindow(m_window.get());
+    Device().SetLedColor(0, MakeLedEntry(10, 20, 30, 40));
+    for (int tick = 0; tick < 5; ++tick) Device().RefreshLights();
+    test::Pump(60);
+    EXPECT_EQ(m_page->LightRepaintCount(), repaints);
+    EXPECT_EQ(esc->GetLightOpacity(), 128);
+    // Seen again, the changed LED catches up with one repaint.
+    m_window->showNormal();
+    Device().RefreshLights();
+    ASSERT_TRUE(test::WaitFor([&] { return m_page->LightRepaintCount() == repaints + 1; }));
+    EXPECT_EQ(esc->GetLightOpacity(), 40);
+    Device().SetLedColor(0, MakeLedEntry(10, 20, 30, 128));
+    Device().RefreshLights();
+    repaints += 2;
+    ASSERT_TRUE(test::WaitFor([&] { return m_page->LightRepaintCount() == repaints; }));
+  }
+  Device().SetControlLight(false);
+}
+
 TEST_F(KeyboardPageTest, NotificationRefreshRunsOnTheUiThread) {
   BuildPage();
   Plug();

@@ -88,6 +88,54 @@ TEST_F(KeyButtonTest, OverlayTakesColourAtOpacityThenMarkOnTop) {
   }
 }
 
+TEST_F(KeyButtonTest, OverlayReportsOnlyChangesThatShow) {
+  CDeviceKeyButtonUI* button = Make();
+  struct Step {
+    uint32_t color;
+    int opacity;
+    bool shown;
+    bool changed;
+  } steps[] = {
+      {0x00FF00, 255, true, true},    // first shown
+      {0x00FF00, 255, true, false},   // same again
+      {0xFF00FF00, 255, true, false},  // only the unused top byte differs
+      {0x00FF00, 128, true, true},
+      {0x0000FF, 128, true, true},
+      {0x0000FF, 128, false, true},   // hidden
+      {0x123456, 7, false, false},    // hidden stays hidden: nothing to repaint
+      {0x123456, 7, true, true},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(button->SetLightOverlay(step.color, step.opacity, step.shown), step.changed)
+        << std::hex << step.color << " " << std::dec << step.opacity << " " << step.shown;
+}
+
+TEST_F(KeyButtonTest, TintedImagesAreMadeOncePerColour) {
+  // A cap whose right half is transparent keeps that shape in every colour.
+  QImage half(20, 20, QImage::Format_ARGB32);
+  half.fill(Qt::transparent);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 10; ++x) half.setPixelColor(x, y, Qt::white);
+  half.save(QString::fromStdString(m_folder + "half.png"));
+  CResourceManager& resources = CResourceManager::Instance();
+  QPixmap green = resources.GetTintedImage("half.png", 0x00FF00);
+  ASSERT_FALSE(green.isNull());
+  EXPECT_EQ(green.toImage().pixelColor(2, 2), QColor(0, 255, 0));
+  EXPECT_EQ(green.toImage().pixelColor(15, 2).alpha(), 0);
+  // The same colour again is the cached pixmap, not a new one.
+  EXPECT_EQ(resources.GetTintedImage("half.png", 0x00FF00).cacheKey(), green.cacheKey());
+  EXPECT_EQ(resources.GetTintedImage("half.png", 0xFF00FF00).cacheKey(), green.cacheKey());
+  QPixmap blue = resources.GetTintedImage("half.png", 0x0000FF);
+  EXPECT_NE(blue.cacheKey(), green.cacheKey());
+  EXPECT_EQ(blue.toImage().pixelColor(2, 2), QColor(0, 0, 255));
+  EXPECT_TRUE(resources.GetTintedImage("missing.png", 0x00FF00).isNull());
+  // Far more colours than the cache keeps: the oldest go, the newest stay.
+  for (uint32_t c = 1; c <= 2 * CResourceManager::kTintedImagesKept; ++c) resources.GetTintedImage("half.png", c);
+  QPixmap last = resources.GetTintedImage("half.png", 2 * CResourceManager::kTintedImagesKept);
+  EXPECT_EQ(resources.GetTintedImage("half.png", 2 * CResourceManager::kTintedImagesKept).cacheKey(), last.cacheKey());
+  EXPECT_NE(resources.GetTintedImage("half.png", 0x00FF00).cacheKey(), green.cacheKey());
+}
+
 TEST_F(KeyButtonTest, DoubleClickRaisesDbclickOnlyWhenEnabled) {
   std::string layout = test::UseLayout("key_button_dbl", R"(<Window size="100,100"><VerticalLayout>
       <DeviceKeyButton name="key_3" width="40" height="40" mouse="true"/>

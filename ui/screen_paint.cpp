@@ -1,0 +1,27 @@
+#include "ui/screen_paint.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace tarn {
+namespace {
+constexpr double kFallbackRefreshRate = 60.0;
+}  // namespace
+
+bool IsOnScreen(const QWidget* widget) {
+  if (widget == nullptr || !widget->isVisible()) return false;
+  const QWidget* window = widget->window();
+  return window != nullptr && !window->isMinimized();
+}
+
+int ScreenFrameIntervalMs(const QWidget* widget) {
+  QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  double rate = screen != nullptr ? screen->refreshRate() : 0.0;
+  if (rate < 1.0) rate = kFallbackRefreshRate;
+  return std::max(1, static_cast<int>(1000.0 / rate));
+}
+
+}  // namespace tarn
