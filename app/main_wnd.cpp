@@ -390,7 +390,7 @@ void CMainWnd::OnWindowInit() {
     m_nScreenWidth = screen->geometry().width();
     m_nScreenHeight = screen->geometry().height();
   }
-  if (FindControl("device_switch") != nullptr && FindControl("device_select_layout") != nullptr) {
+  if (HasDevicePages()) {
     m_pPages = std::make_unique<CDevicePages>(*this);
     m_pPages->SetActivationCallback([this] { ActivateFromOutside(); });
     m_pPages->BuildInitialPages();
@@ -398,12 +398,14 @@ void CMainWnd::OnWindowInit() {
     WirePages();
   }
   m_pLighting->Start();
-  if (m_pPages != nullptr) {
-    // Shown again when the first device scan has finished.
-    hide();
-    m_pPages->StartDiscovery();
-  }
+  // Start-up left the window unmapped: it appears once, when the first
+  // device scan has finished.
+  if (m_pPages != nullptr) m_pPages->StartDiscovery();
   SetTimer(kTimerFitWindow, 100);
+}
+
+bool CMainWnd::HasDevicePages() const {
+  return FindControl("device_switch") != nullptr && FindControl("device_select_layout") != nullptr;
 }
 
 void CMainWnd::WirePages() {

@@ -83,6 +83,9 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   CMenuWnd* GetMenu() const { return m_pMenu; }
 
   // ---- device side ----
+  // A layout with device pages: the window first appears when the first
+  // device scan has finished (start-up leaves it unmapped until then).
+  bool HasDevicePages() const;
   CDevicePages* Pages() const { return m_pPages.get(); }
   CVantorUSBDevice* CurrentDevice() const;
   CKeyboardPageUI* CurrentKeyboardPage() const;

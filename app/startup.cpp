@@ -99,12 +99,12 @@ CStartup::Result CStartup::Start() {
   m_pMainWnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
   m_pMainWnd->resize(800, 572);
   m_pMainWnd->CenterWindow();
-  // With device pages the window comes up when the first device scan has
-  // finished; without them ("windowinit" decides) it stays shown. Started
-  // minimized, only the tray icon shows until the user asks for the window.
+  // With device pages the window first appears when the first device scan
+  // has finished, so it is mapped once. Started minimized, only the tray
+  // icon shows until the user asks for the window.
   m_pMainWnd->SetStayInTray(m_bMinimized);
   if (!m_bMinimized) {
-    m_pMainWnd->show();
+    if (!m_pMainWnd->HasDevicePages()) m_pMainWnd->show();
   } else if (!m_pMainWnd->TrayAvailable()) {
     m_pMainWnd->showMinimized();  // nothing else could bring it back
   }

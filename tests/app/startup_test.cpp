@@ -187,6 +187,39 @@ TEST(Startup, PrivateFontsLoadWhatIsThereAndSkipTheRest) {
   EXPECT_FALSE(font.LoadPrivateFont("Font\\missing.ttf"));
 }
 
+// Counts the times a window is shown and hidden.
+class MapCounter : public QObject {
+ public:
+  int shows = 0;
+  int hides = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++shows;
+    if (event->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+TEST(Startup, WindowWithDevicePagesIsMappedOnceAfterTheFirstScan) {
+  test::App();
+  CStartup startup;
+  ASSERT_EQ(startup.Start(), CStartup::Result::Run);
+  CMainWnd* wnd = startup.GetMainWnd();
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_TRUE(wnd->HasDevicePages());
+  MapCounter counter;
+  wnd->installEventFilter(&counter);
+  EXPECT_FALSE(wnd->isVisible()) << "not before the first scan";
+  ASSERT_TRUE(test::WaitFor([wnd] { return wnd->isVisible(); }, 8000));
+  test::Pump(300);
+  EXPECT_TRUE(wnd->isVisible());
+  EXPECT_EQ(counter.shows, 1);
+  EXPECT_EQ(counter.hides, 0);
+  wnd->removeEventFilter(&counter);
+  startup.Shutdown();
+}
+
 TEST(Startup, MissingSkinStillBringsUpTheWindow) {
   test::App();
   std::string folder = test::ScratchFolder("no_skin");
