@@ -232,7 +232,13 @@ int CProfileList::Add() {
   ReadList();
   if (Count() >= kMaxProfilesForAdd) return -1;
   ProfileListEntry entry{FreeProfileName(), FreshUuid()};
-  return Append(entry, DefaultProfileFor(entry));
+  // The list file names the new profile as the selected one (the next start
+  // shows it); the profile in use stays as it is until the user switches.
+  const int selected = m_nSelected;
+  m_nSelected = Count();
+  int index = Append(entry, DefaultProfileFor(entry));
+  if (index < 0) m_nSelected = selected;
+  return index;
 }
 
 bool CProfileList::Delete(int index) {

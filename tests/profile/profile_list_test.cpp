@@ -118,13 +118,16 @@ TEST_F(ProfileListTest, AddStopsAtFiftyButCopyAndImportDoNot) {
   EXPECT_EQ(JsonArraySize(ListFile()["profilelist"]), 52u);
 }
 
-TEST_F(ProfileListTest, AddLeavesTheStoredSelectionAlone) {
+TEST_F(ProfileListTest, AddStoresTheNewProfileAsSelectedButKeepsTheOneInUse) {
   MakeProfiles({"a", "b"});
   ASSERT_TRUE(m_list.Select(0));
   ASSERT_EQ(m_list.Add(), 2);
-  EXPECT_EQ(ListFile()["profileselect"].asInt(), 0);
-  EXPECT_EQ(m_list.GetSelected(), 0);
+  EXPECT_EQ(ListFile()["profileselect"].asInt(), 2);
+  EXPECT_EQ(m_list.GetSelected(), 2);
   EXPECT_EQ(m_list.GetSelectedUUID(), m_list.Entries()[0].uuid);
+  // A copy leaves the stored selection where it was.
+  ASSERT_EQ(m_list.Copy(0), 3);
+  EXPECT_EQ(ListFile()["profileselect"].asInt(), 2);
 }
 
 TEST_F(ProfileListTest, DeleteNeedsTwoAndRecordsTheNeighbour) {

@@ -86,6 +86,7 @@ TEST_F(ProfileBarTest, TwoChoicesWithinTheDelaySwitchOnce) {
   Click("device_add_btn");
   ASSERT_EQ(m_combo->GetCount(), 3);
   EXPECT_EQ(m_combo->GetCurSel(), 0) << "adding keeps the current profile";
+  EXPECT_EQ(ReadJsonFile(m_userFolder + "ProfileList.ini")["profileselect"].asInt(), 2) << "the list names the new one";
   Choose(1);
   Choose(2);
   EXPECT_TRUE(m_page->IsProfileSwitchPending());
