@@ -169,6 +169,10 @@ struct CDevicePages::Impl : public IDiscoveryHost {
     int index = -1, count = 0;
     const bool any = self.FirstVisibleEntry(index, count);
     if (CControlUI* none = wnd.FindControl("No_device_Link")) none->SetVisible(!any);
+    // Without a device the page and power switches would show the empty
+    // controls of a page whose device is absent above the message.
+    for (CTabLayoutUI* tabs : {DeviceSwitch(), PowerSwitch()})
+      if (tabs) tabs->SetVisible(any);
     CControlUI* hint = wnd.FindControl("device_permission_hint");
     if (!hint && permissionHint) {
       if (auto* area = dynamic_cast<CContainerUI*>(wnd.FindControl("No_device_Link"))) {

@@ -168,6 +168,14 @@ TEST_F(MainWndFixture, WithoutCurrentDeviceDeviceActionsDoNothing) {
   Send(reset.get(), "click");  // no box: nothing to reset
   EXPECT_EQ(wnd->CurrentKeyboardPage(), nullptr);
   EXPECT_TRUE(wnd->FindControl("No_device_Link")->IsVisible());
+  // The message stands alone: no page or power element of an absent device.
+  for (const char* name : {"device_switch", "device_power_switch"})
+    EXPECT_FALSE(wnd->FindControl(name)->IsVisible()) << name;
+  keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");
+  ASSERT_TRUE(test::WaitFor([this] { return wnd->CurrentKeyboardPage() != nullptr; }, 8000));
+  for (const char* name : {"device_switch", "device_power_switch"})
+    EXPECT_TRUE(wnd->FindControl(name)->IsVisible()) << name;
+  EXPECT_FALSE(wnd->FindControl("No_device_Link")->IsVisible());
 }
 
 // Answers the next message box with its button, noting the text shown.
