@@ -76,13 +76,27 @@ std::vector<HidNodeListing> CVirtualBus::ListNodes() {
     if (EndsWith(entry->d_name, ".sock")) sockets.push_back(m_strVirtualDir + "/" + entry->d_name);
   ::closedir(dir);
   std::sort(sockets.begin(), sockets.end());
+  std::map<std::string, HidNodeInfo> greeted;
   for (const std::string& path : sockets) {
     HidNodeInfo info;
-    int fd = ConnectSocket(path, info);
-    if (fd < 0) continue;  // a stale socket file or a server that does not greet
-    ::close(fd);
+    int fd = -1;
+    Greeting greeting = ConnectSocket(path, info, fd);
+    if (fd >= 0) ::close(fd);
+    if (greeting == Greeting::Slow) {
+      // Listed as before when it greeted before; a new server is listed
+      // once it greets.
+      std::lock_guard<std::mutex> lock(m_mutex);
+      auto before = m_greeted.find(path);
+      if (before == m_greeted.end()) continue;
+      info = before->second;
+    } else if (greeting == Greeting::Refused) {
+      continue;  // a stale socket file or a server that does not serve
+    }
+    greeted[path] = info;
     nodes.push_back({path, std::move(info)});
   }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_greeted = std::move(greeted);
   return nodes;
 }
 
@@ -94,7 +108,11 @@ bool CVirtualBus::ServesNode(std::string_view name) const {
 }
 
 int CVirtualBus::OpenNode(std::string_view name, HidNodeInfo& info) {
-  if (name.substr(0, m_prefix.size()) != m_prefix) return ConnectSocket(std::string(name), info);
+  if (name.substr(0, m_prefix.size()) != m_prefix) {
+    int fd = -1;
+    ConnectSocket(std::string(name), info, fd);
+    return fd;
+  }
   std::shared_ptr<CVirtualHidDevice> device;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -106,25 +124,31 @@ int CVirtualBus::OpenNode(std::string_view name, HidNodeInfo& info) {
   return device->Connect();
 }
 
-int CVirtualBus::ConnectSocket(const std::string& path, HidNodeInfo& info) {
+CVirtualBus::Greeting CVirtualBus::ConnectSocket(const std::string& path, HidNodeInfo& info, int& fd) {
+  fd = -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return -1;
+  if (path.size() >= sizeof address.sun_path) return Greeting::Refused;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
-    ::close(fd);
-    return -1;
+  int socketFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (socketFd < 0) return Greeting::Refused;
+  if (::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
+    ::close(socketFd);
+    return Greeting::Refused;
   }
-  pollfd p{fd, POLLIN, 0};
+  pollfd p{socketFd, POLLIN, 0};
+  if (::poll(&p, 1, kHelloTimeoutMs) != 1) {
+    ::close(socketFd);
+    return Greeting::Slow;
+  }
   std::vector<uint8_t> hello(8192);
-  ssize_t n = ::poll(&p, 1, kHelloTimeoutMs) == 1 ? ::recv(fd, hello.data(), hello.size(), 0) : -1;
+  ssize_t n = ::recv(socketFd, hello.data(), hello.size(), 0);
   if (n <= 0 || !DecodeVirtualHello(hello.data(), static_cast<size_t>(n), info)) {
-    ::close(fd);
-    return -1;
+    ::close(socketFd);
+    return Greeting::Refused;
   }
-  return fd;
+  fd = socketFd;
+  return Greeting::Greeted;
 }
 
 }  // namespace tarn::emu

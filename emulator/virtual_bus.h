@@ -35,12 +35,20 @@ class CVirtualBus : public IHidNodeSource {
   int OpenNode(std::string_view name, HidNodeInfo& info) override;
 
  private:
-  static int ConnectSocket(const std::string& path, HidNodeInfo& info);
+  enum class Greeting { Greeted, Slow, Refused };
+  // Connects and waits for the server's greeting: Slow when the server took
+  // the connection but has not greeted in time (a loaded machine), Refused
+  // when nobody serves the path or the greeting is not one. fd is the
+  // connection after a greeting, otherwise -1.
+  static Greeting ConnectSocket(const std::string& path, HidNodeInfo& info, int& fd);
 
   const std::string m_prefix;  // node names of plugged devices start with it
   const std::string m_strVirtualDir;
   mutable std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<CVirtualHidDevice>> m_devices;  // by node name
+  // What each served socket said when it last greeted: a slow greeting
+  // keeps it listed, so a busy server is not taken for an unplugged one.
+  std::map<std::string, HidNodeInfo> m_greeted;
 };
 
 }  // namespace tarn::emu

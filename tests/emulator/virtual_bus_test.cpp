@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "emulator/keyboard_report_descriptor.h"
 #include "emulator/virtual_socket_protocol.h"
@@ -116,6 +120,69 @@ TEST(VirtualBus, SocketServerGreetsEveryConnection) {
   HidNodeInfo info;
   EXPECT_FALSE(DecodeVirtualHello(hello.data(), hello.size(), info));
   EXPECT_FALSE(DecodeVirtualHello(hello.data(), 10, info));
+}
+
+// A server of our own that greets only when told to: connections wait in
+// its backlog otherwise, as with a server too busy to answer.
+int ListenOn(const std::string& path) {
+  ::unlink(path.c_str());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0 || ::listen(fd, 16) < 0) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Lists(CVirtualBus& bus, const std::string& path, uint16_t* vendor = nullptr) {
+  for (const HidNodeListing& node : bus.ListNodes()) {
+    if (node.name != path) continue;
+    if (vendor != nullptr) *vendor = node.info.vendorId;
+    return true;
+  }
+  return false;
+}
+
+TEST(VirtualBus, ASlowGreetingIsNoRemoval) {
+  const std::string home = std::getenv("TARN_TEST_HOME");
+  const std::string slow = home + "/slow.sock", silent = home + "/silent.sock";
+  int slowFd = ListenOn(slow);
+  int silentFd = ListenOn(silent);
+  ASSERT_GE(slowFd, 0);
+  ASSERT_GE(silentFd, 0);
+  CVirtualBus bus(home);
+
+  // Greeted once: listed with what it said.
+  HidNodeInfo said;
+  said.vendorId = 0x320F;
+  said.productId = 0x5055;
+  std::thread greeter([slowFd, &said] {
+    int client = ::accept(slowFd, nullptr, nullptr);
+    std::vector<uint8_t> hello = EncodeVirtualHello(said);
+    ::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+    ::close(client);
+  });
+  uint16_t vendor = 0;
+  EXPECT_TRUE(Lists(bus, slow, &vendor));
+  greeter.join();
+  EXPECT_EQ(vendor, 0x320F);
+
+  // Now it takes connections but does not greet in time: still there, as
+  // before. A server that never greeted is not listed yet.
+  vendor = 0;
+  EXPECT_TRUE(Lists(bus, slow, &vendor));
+  EXPECT_EQ(vendor, 0x320F);
+  EXPECT_FALSE(Lists(bus, silent));
+
+  // Gone for real: nobody serves the path any more.
+  ::close(slowFd);
+  EXPECT_FALSE(Lists(bus, slow));
+  ::close(silentFd);
+  ::unlink(slow.c_str());
+  ::unlink(silent.c_str());
 }
 
 }  // namespace
