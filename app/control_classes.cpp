@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "app/combo_edit_element.h"
-#include "app/keyboard_page/keyboard_page_ui.h"
-#include "app/pages/register_controls.h"
+#include "app/device_classes.h"
 #include "ui/controls/own_controls.h"
 #include "ui/dialog_builder.h"
 
@@ -35,8 +34,7 @@ std::vector<ControlClass> ControlClassTable() {
 void RegisterControlClasses() {
   // The folders of own controls register theirs as a group.
   RegisterOwnControls();
-  RegisterDevicePageControls();
-  RegisterKeyboardPage();
+  RegisterDeviceClasses();
   for (ControlClass& entry : ControlClassTable()) {
     CControlFactory::Instance().RegistControl(entry.name, std::move(entry.create));
   }

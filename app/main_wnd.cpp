@@ -18,7 +18,6 @@
 #include "app/combo_edit_element.h"
 #include "app/desktop_settings.h"
 #include "app/file_dialogs.h"
-#include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/language.h"
 #include "app/message_box.h"
 #include "app/pages/device_page_ui.h"
@@ -30,7 +29,6 @@
 #include "app/tray_battery.h"
 #include "app/window_fit.h"
 #include "app/work_tool_block.h"
-#include "device/keyboard/keyboard_device.h"
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "ui/container.h"
@@ -78,58 +76,6 @@ const std::map<std::string, CreateRow>& WindowControlTable() {
 // have no action.
 const char* const kRoutedTypes[] = {"colorchanged", "click",        "selectchanged", "valuechanged",
                                     "movevaluechanged", "itemselect", "killfocus",     "click_select_end"};
-
-// The keyboard page's own controls: settings, profile bar, key buttons and
-// the function page switches. Rows by full name (type, name, case-sensitive).
-struct PageRow {
-  const char* type;
-  const char* name;
-  bool matchCase;
-};
-const PageRow kPageNameRows[] = {
-    {"click", "reset_repeat_btn", false},
-    {"click", "device_add_btn", false},
-    {"click", "device_sub_btn", false},
-    {"click", "device_copy_btn", false},
-    {"click", "device_export_btn", false},
-    {"click", "device_import_btn", false},
-    {"click", "device_reset_btn", false},
-    {"click", "device_profile_edit_save_btn", false},
-    {"click", "profile_fun_spread_btn", true},
-    {"selectchanged", "winlockflag_option", false},
-    {"selectchanged", "wflag_option", false},
-    {"selectchanged", "6flag_option", false},
-    {"selectchanged", "deng_Op_tab", false},
-    {"selectchanged", "key_Op_tab", false},
-    {"selectchanged", "macro_Op_tab", false},
-    {"selectchanged", "system_Op_tab", false},
-    {"selectchanged", "cursor_Op_tab", false},
-    {"selectchanged", "6533_voice_Op_tab", false},
-    {"selectchanged", "magic_Op_tab", false},
-    {"selectchanged", "Virtual7.1_Op_tab", false},
-    {"valuechanged", "repeat_rate_slider", false},
-    {"itemselect", "device_profile_combo", false},
-};
-
-// Numbered controls of the page: type, prefix, the numbers it takes.
-struct PagePrefixRow {
-  const char* type;
-  const char* prefix;
-  int first;
-  int last;
-};
-const PagePrefixRow kPagePrefixRows[] = {
-    {"click", "key_", 0, 255},
-    {"selectchanged", "polling_rate_option_", 0, 3},
-    {"selectchanged", "repeat_delay_check_", 0, 3},
-};
-
-// A selection in one of these key panel combos applies the key assignment
-// at once, as "key_butt_keysave" does.
-const char* const kKeyPanelApplyCombos[] = {
-    "keyset_function_combo", "keyset_mousekey_combo", "keyset_mouseswing_combo", "keyset_mousewheel_combo",
-    "keyset_mousedpi_combo", "keyset_media_combo",    "keyset_system_combo",     "keyset_macro_combo",
-    "keyset_macro_over_combo", "keyset_gunkey_combo", "keyset_combokey_combo"};
 
 // Recording items of the macro action menu: hook mode and time mode (0: the
 // record-time rule, real delays unless the editor asks for fixed ones).
@@ -198,9 +144,12 @@ void CMainWnd::BuildRoutes() {
       FitToMonitor();
     }
   };
-  for (const char* type : kRoutedTypes) m_typeHandlers[type] = [this](TNotifyUI& msg) { m_router.Route(msg); };
+  // The window's own rows first, then the current page's.
+  for (const char* type : kRoutedTypes)
+    m_typeHandlers[type] = [this](TNotifyUI& msg) {
+      if (!m_router.Route(msg)) m_pageRouter.Route(msg);
+    };
 
-  auto page = [this](TNotifyUI& msg) { RouteToCurrentPage(msg); };
   auto pages = [this](TNotifyUI& msg) { RouteToPages(msg); };
 
   m_router.OnName("click", "closebtn", [this](TNotifyUI&) {
@@ -237,32 +186,10 @@ void CMainWnd::BuildRoutes() {
   m_router.OnName("click", "device_select_next", pages);
   m_router.OnName("selectchanged", "device_select", pages);
   m_router.OnName("selectchanged", "synchro_device_select", pages);
-  for (const PageRow& row : kPageNameRows) m_router.OnName(row.type, row.name, page, row.matchCase);
-  for (const PagePrefixRow& row : kPagePrefixRows) {
-    int first = row.first;
-    int last = row.last;
-    m_router.OnPrefix(row.type, row.prefix, [this, first, last](TNotifyUI& msg, int n) {
-      if (n >= first && n <= last) RouteToCurrentPage(msg);
-    });
-  }
   m_router.OnPrefix("click", "windowdeviceset_", [](TNotifyUI&, int n) {
     if (n != 0 && n != 1) return;
     if (!OpenDesktopSettings(n)) DebugOutputF("no desktop settings program for page %d", n);
   });
-  for (const char* combo : kKeyPanelApplyCombos) {
-    m_router.OnName("itemselect", combo, [this](TNotifyUI& msg) {
-      // The key panel lives on the page; its apply is its "key_butt_keysave".
-      RouteToCurrentPage(msg);
-      if (CKeyboardPageUI* keyboard = CurrentKeyboardPage()) {
-        if (CControlUI* save = keyboard->FindSubControl("key_butt_keysave")) {
-          TNotifyUI apply;
-          apply.sType = "click";
-          apply.pSender = save;
-          keyboard->HandleNotify(apply);
-        }
-      }
-    });
-  }
 
   m_menuCommands["exit"] = [this] {
     CloseChildWindows();
@@ -289,10 +216,6 @@ void CMainWnd::Notify(TNotifyUI& msg) {
   CWindowUI::Notify(msg);
 }
 
-void CMainWnd::RouteToCurrentPage(TNotifyUI& msg) {
-  if (CKeyboardPageUI* keyboard = CurrentKeyboardPage()) keyboard->HandleNotify(msg);
-}
-
 void CMainWnd::RouteToPages(TNotifyUI& msg) {
   if (m_pPages != nullptr) m_pPages->HandleNotify(msg);
 }
@@ -301,14 +224,9 @@ CVantorUSBDevice* CMainWnd::CurrentDevice() const {
   return m_pPages != nullptr ? m_pPages->CurrentDevice() : nullptr;
 }
 
-CKeyboardPageUI* CMainWnd::CurrentKeyboardPage() const {
-  CVantorUSBDevice* device = CurrentDevice();
-  if (device == nullptr) return nullptr;
-  for (int i = 0; i < m_pPages->PageCount(); ++i) {
-    CDevicePageUI* page = m_pPages->Page(i);
-    if (page != nullptr && page->GetDevice() == device) return dynamic_cast<CKeyboardPageUI*>(page);
-  }
-  return nullptr;
+void CMainWnd::TakePageRoutes(CDevicePageUI* page) {
+  m_pageRouter.Clear();
+  if (page != nullptr) page->AddRoutes(m_pageRouter);
 }
 
 void CMainWnd::ResetToDefaults() {
@@ -427,14 +345,14 @@ void CMainWnd::WirePages() {
     return path;
   };
   for (int i = 0; i < m_pPages->PageCount(); ++i) {
-    if (auto* keyboard = dynamic_cast<CKeyboardPageUI*>(m_pPages->Page(i))) {
-      keyboard->SetDialogs(dialogs);
-      keyboard->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
-    }
+    CDevicePageUI* page = m_pPages->Page(i);
+    page->SetDialogs(dialogs);
+    page->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
   }
   m_pPages->SetBeforeCurrentLostCallback([this] { CloseChildWindows(); });
   m_pTrayBattery = std::make_unique<CTrayBattery>(*m_pPages, m_tray, [this](const std::string& id) { return Translate(id); });
   if (auto* autostart = dynamic_cast<COptionUI*>(FindControl("autostart_option"))) autostart->Selected(IsAutostartEnabled());
+  m_pPages->SetCurrentPageCallback([this](CDevicePageUI* page) { TakePageRoutes(page); });
 }
 
 bool CMainWnd::HasVisibleDevice() const { return m_pPages != nullptr && m_pPages->HasVisibleDevice(); }
@@ -466,8 +384,7 @@ void CMainWnd::BuildMessages() {
                                        SwitchLanguage(static_cast<int>(w));
                                        if (m_pPages == nullptr) return;
                                        for (int i = 0; i < m_pPages->PageCount(); ++i)
-                                         if (auto* keyboard = dynamic_cast<CKeyboardPageUI*>(m_pPages->Page(i)))
-                                           keyboard->UpdateKeyCaptions();
+                                         m_pPages->Page(i)->OnLanguageChanged();
                                      },
                                      true};
   m_messages[kMsgOpenSettings] = {[this](int64_t, int64_t) { OpenSettings(this, false); }, true};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/lighting_services.h"
-#include "app/notify_router.h"
+#include "ui/notify_router.h"
 #include "app/skin_observer.h"
 #include "platform/bus_names.h"
 #include "platform/message_bus.h"
@@ -25,9 +25,9 @@ class QDBusConnection;
 
 namespace tarn {
 
+class CDevicePageUI;
 class CDevicePages;
 class CTrayBattery;
-class CKeyboardPageUI;
 class CSleepWatcher;
 class CVantorUSBDevice;
 
@@ -88,7 +88,6 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool HasDevicePages() const;
   CDevicePages* Pages() const { return m_pPages.get(); }
   CVantorUSBDevice* CurrentDevice() const;
-  CKeyboardPageUI* CurrentKeyboardPage() const;
 
   // ---- language ----
   int GetStoredLanguageIndex() const;
@@ -141,8 +140,9 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
 
   void BuildRoutes();
   void BuildMessages();
-  void RouteToCurrentPage(TNotifyUI& msg);
   void RouteToPages(TNotifyUI& msg);
+  // The rows of the page that became current replace the previous page's.
+  void TakePageRoutes(CDevicePageUI* page);
   void ResetToDefaults();
   void SetWindowActive(bool on);
   void ReplyToWorkTool();
@@ -150,6 +150,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   void WirePages();
 
   CNotifyRouter m_router;
+  CNotifyRouter m_pageRouter;
   std::map<std::string, std::function<void(TNotifyUI&)>> m_typeHandlers;
   std::map<uint32_t, MessageRow> m_messages;
   std::map<std::string, std::function<void()>> m_menuCommands;

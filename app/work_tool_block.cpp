@@ -1,6 +1,6 @@
 #include "app/work_tool_block.h"
 
-#include "app/pages/device_tables.h"
+#include "app/pages/device_classes.h"
 
 namespace tarn {
 namespace {
@@ -11,13 +11,14 @@ void PutValue(std::vector<uint8_t>& block, size_t offset, uint32_t value) {
 
 }  // namespace
 
-std::vector<DeviceKindRow> DevicePageKinds() {
-  std::vector<DeviceKindRow> rows;
-  for (const DevicePageRow& row : DevicePageTable()) rows.push_back({row.vendorId, row.productId, row.deviceType});
+std::vector<WorkToolRow> DevicePageKinds() {
+  std::vector<WorkToolRow> rows;
+  for (const DeviceClassRow& row : DeviceClasses())
+    rows.push_back({row.vendorId, row.productId, KindRow(row.kind).cableType});
   return rows;
 }
 
-std::vector<uint8_t> BuildWorkToolBlock(const std::vector<DeviceKindRow>& rows) {
+std::vector<uint8_t> BuildWorkToolBlock(const std::vector<WorkToolRow>& rows) {
   std::vector<uint8_t> block(kWorkToolBlockSize, 0);
   const uint32_t head[] = {2, 3, 0, 2};
   for (size_t i = 0; i < 4; ++i) PutValue(block, i * 4, head[i]);

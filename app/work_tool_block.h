@@ -15,15 +15,15 @@ constexpr size_t kWorkToolBlockSize = 1024;
 constexpr int64_t kWorkToolDataId = 5;  // the block's dwData
 constexpr const char* kWorkToolPeer = "WorkTool";
 
-struct DeviceKindRow {
+struct WorkToolRow {
   uint32_t vendorId;
   uint32_t productId;
   uint32_t deviceType;
 };
 
-// The rows of the device-page table.
-std::vector<DeviceKindRow> DevicePageKinds();
+// The rows of the device class table.
+std::vector<WorkToolRow> DevicePageKinds();
 // Rows that do not fit in the block are left out.
-std::vector<uint8_t> BuildWorkToolBlock(const std::vector<DeviceKindRow>& rows);
+std::vector<uint8_t> BuildWorkToolBlock(const std::vector<WorkToolRow>& rows);
 
 }  // namespace tarn

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/debug_output.h"
+#include "profile/device_kinds.h"
 
 namespace tarn {
 namespace {
 
-constexpr uint8_t kCmdHostLight = 0x1C;
 constexpr int kLightThreadWaitMs = 1000;
 constexpr int kNotifyThreadWaitMs = 500;
 constexpr const char* kFunctionSwitch = "device_function_switch";
@@ -140,7 +140,7 @@ void CVantorUSBDevice::SetFunctionPage(int page) {
     case 3:
     case 8: function(1); break;
     case 4:
-      if (m_nCategory == 1 || m_nCategory == 2)
+      if (m_nCategory == kCategoryKeyboard || m_nCategory == kCategoryMouse)
         function(3);
       else
         keyFunction(2);
@@ -253,15 +253,9 @@ void CVantorUSBDevice::LightThreadStep() {}
 
 void CVantorUSBDevice::SetControlLight(bool on) {
   m_bControlLight = on;
-  // Told again on every switch-on: a keyboard that was replugged or woke
-  // from suspend has forgotten it.
-  // The command goes on the worker, so the window does not wait for it.
-  if (on && m_nCategory == 1 && m_cmdChannel.IsOpen()) {
-    Post([this] {
-      std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
-      return m_cmdChannel.Command(kCmdHostLight, nullptr, 0, 0);
-    });
-  }
+  // Told again on every switch-on: a device that was replugged or woke from
+  // suspend has forgotten it. On the worker, so the window does not wait.
+  if (on && m_cmdChannel.IsOpen()) Post([this] { return OnHostControlsLight(); });
 }
 
 // ---- links ----
@@ -275,6 +269,37 @@ bool CVantorUSBDevice::OpenCommandLink(bool receiver, const std::string& path) {
 }
 
 void CVantorUSBDevice::CloseCommandLinks() { m_cmdChannel.CloseLinks(); }
+
+CVantorUSBDevice::LinkSwitch CVantorUSBDevice::SwitchLink(const std::string& path) {
+  CDeviceChannel& channel = m_cmdChannel;
+  const bool wasReceiver = channel.IsReceiverMode();
+  bool opened = false;
+  {
+    // A command in flight finishes first; nothing reads the closed link after.
+    std::lock_guard<std::recursive_mutex> command(channel.m_csCommand);
+    std::lock_guard<std::recursive_mutex> io(channel.m_csIo);
+    channel.m_bOpen = 0;
+    CHidDevice& link = wasReceiver ? channel.m_hidWired : channel.m_hidReceiver;
+    link.CloseHidDevice();
+    opened = !path.empty() && link.OpenHidDevice(path, true, true, true, false);
+    if (opened) {
+      channel.m_bOpen = 1;
+      channel.SetLinkMode(wasReceiver ? 1 : 2);
+      // The cable is gone: its link holds nothing but a dead node.
+      if (!wasReceiver) channel.m_hidWired.CloseHidDevice();
+    }
+  }
+  if (!opened) {
+    channel.CloseLinks();
+    return LinkSwitch::Lost;
+  }
+  if (wasReceiver) {
+    OnLinkSwitched(false);
+    if (m_bSyncEnabled) PollDeviceStatus();
+    return LinkSwitch::ToCable;
+  }
+  return OnLinkSwitched(true) ? LinkSwitch::ToReceiver : LinkSwitch::ToSilentReceiver;
+}
 
 bool CVantorUSBDevice::IsNotificationLinkOpen(bool receiver) const {
   return (receiver ? m_notifyChannel.m_bReceiverMode : m_notifyChannel.m_bOpen) != 0;
@@ -323,7 +348,7 @@ void CVantorUSBDevice::NotificationLoop(bool receiver, const CStopEvent& stop) {
       OnNotification(code);
     }
   }
-  DebugOutput(m_nCategory == 3 || m_nCategory == 7 ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出");
+  DebugOutput(m_nCategory == kCategoryMousePad || m_nCategory == kCategoryHeadset ? "MS设备同步线程设定退出" : "MS 设备同步线程设定退出");
 }
 
 // ---- light thread ----
@@ -344,7 +369,7 @@ void CVantorUSBDevice::LightLoop(const CStopEvent& stop) {
     if (m_cmdChannel.m_bSyncLight) continue;
     LightThreadStep();
   }
-  DebugOutput(m_nCategory == 1 ? "KB灯光线程设定退出" : "MS灯光线程设定退出");
+  DebugOutput(m_nCategory == kCategoryKeyboard ? "KB灯光线程设定退出" : "MS灯光线程设定退出");
 }
 
 }  // namespace tarn

@@ -179,6 +179,12 @@ class CVantorUSBDevice {
   // Links. Opening a notification link stops its thread, opens the link and
   // starts the thread again; closing wakes the thread's read, then stops it.
   bool OpenCommandLink(bool receiver, const std::string& path);
+  // Moves the command channel between the cable and the receiver: from the
+  // link in use to the other one at `path`. The old link is closed; the
+  // device greets the new one (OnLinkSwitched). Lost when the other link
+  // cannot be opened (the channel is then closed).
+  enum class LinkSwitch { Lost, ToCable, ToReceiver, ToSilentReceiver };
+  LinkSwitch SwitchLink(const std::string& path);
   void CloseCommandLinks();
   bool OpenNotificationLink(bool receiver, const std::string& path);
   void CloseNotificationLink(bool receiver);
@@ -218,6 +224,14 @@ class CVantorUSBDevice {
  protected:
   // One pass of the light frames on the worker; the milliseconds to the next.
   int LightFrameTick();
+  // The device's greeting on a link it was just moved to. False when the
+  // receiver does not answer at all: nothing more is sent to it then, since
+  // each request would wait out the receiver's time-out.
+  virtual bool OnLinkSwitched(bool toReceiver) { return true; }
+  // The device is told that the host drives its lights (worker thread); the
+  // command's result.
+  virtual int OnHostControlsLight() { return kResultOk; }
+
   void NotificationLoop(bool receiver, const CStopEvent& stop);
   void LightLoop(const CStopEvent& stop);
 

@@ -8,33 +8,13 @@
 namespace tarn {
 
 std::string DeviceFolderName(int category) {
-  switch (category) {
-    case kCategoryKeyboard:
-      return "keyboard";
-    case kCategoryMouse:
-      return "mouse";
-    case kCategoryMousePad:
-      return "MousePad";
-    case kCategoryHeadset:
-      return "HD";
-    default:
-      return {};
-  }
+  const DeviceKindRow* row = KindRowOfCategory(category);
+  return row != nullptr ? row->folder : std::string();
 }
 
 int DeviceVariantIndex(int category) {
-  switch (category) {
-    case kCategoryKeyboard:
-      return 0;
-    case kCategoryMouse:
-      return 1;
-    case kCategoryMousePad:
-      return 2;
-    case kCategoryHeadset:
-      return 3;
-    default:
-      return -1;
-  }
+  const DeviceKindRow* row = KindRowOfCategory(category);
+  return row != nullptr ? row->variantIndex : -1;
 }
 
 std::string GetDefaultDataFolder() { return ProgramFolder() + "DefaultData/"; }

@@ -5,15 +5,9 @@
 // installed with the application and never written.
 #include <string>
 
-namespace tarn {
+#include "profile/device_kinds.h"
 
-// Device categories as the pages and panels use them.
-enum DeviceCategory : int {
-  kCategoryKeyboard = 1,
-  kCategoryMouse = 2,
-  kCategoryMousePad = 3,
-  kCategoryHeadset = 7,
-};
+namespace tarn {
 
 // "keyboard", "mouse", "MousePad", "HD"; empty for an unknown category.
 std::string DeviceFolderName(int category);

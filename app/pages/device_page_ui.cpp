@@ -8,7 +8,9 @@
 
 #include "app/pages/device_option_ui.h"
 #include "app/pages/mp_device_power_ui.h"
+#include "ui/basic_controls.h"
 #include "ui/dialog_builder.h"
+#include "ui/resource_manager.h"
 #include "ui/ui_string.h"
 #include "ui/window.h"
 
@@ -52,10 +54,67 @@ void CDevicePageUI::SetDevice(std::unique_ptr<CVantorUSBDevice> device) {
 }
 
 void CDevicePageUI::InitPage() {
+  for (auto& panel : m_panels) panel->Init();
   BuildPage();
   m_bButtonsCollected = false;
   if (m_device) m_device->InitDevice();
 }
+
+// ---- panels ----
+
+void CDevicePageUI::AddPanel(std::unique_ptr<IPagePanel> panel) {
+  if (panel) m_panels.push_back(std::move(panel));
+  m_bOwnRoutes = false;
+}
+
+void CDevicePageUI::AddRoutes(CNotifyRouter& router) {
+  AddPageRoutes(router);
+  for (auto& panel : m_panels) panel->AddRoutes(router);
+}
+
+bool CDevicePageUI::HandleNotify(TNotifyUI& msg) {
+  if (!m_bOwnRoutes) {
+    m_ownRouter.Clear();
+    AddRoutes(m_ownRouter);
+    m_bOwnRoutes = true;
+  }
+  return m_ownRouter.Route(msg);
+}
+
+void CDevicePageUI::RefreshPanels() {
+  for (auto& panel : m_panels) panel->Refresh();
+}
+
+void CDevicePageUI::OnLanguageChanged() {
+  for (auto& panel : m_panels) panel->OnLanguageChanged();
+}
+
+void CDevicePageUI::SetScreenSize(int width, int height) {
+  m_nScreenWidth = width;
+  m_nScreenHeight = height;
+  for (auto& panel : m_panels) panel->OnScreenSize(width, height);
+}
+
+void CDevicePageUI::SetFunctionPage(int page) {
+  if (m_device) m_device->SetFunctionPage(page);
+}
+
+CControlUI* CDevicePageUI::CachedControl(const std::string& name) {
+  std::string key = MakeLower(name);
+  auto found = m_controls.find(key);
+  if (found == m_controls.end()) found = m_controls.emplace(key, FindSubControl(name)).first;
+  return found->second;
+}
+
+std::string CDevicePageUI::Translate(const std::string& id) {
+  auto* probe = Cached<CLabelUI>("text_test");
+  if (probe == nullptr) return CResourceManager::Instance().GetText(id);
+  probe->SetResourceText(true);
+  probe->SetText(id);
+  return probe->GetText();
+}
+
+// ---- picture ----
 
 void CDevicePageUI::CollectButtons() {
   if (m_bButtonsCollected) return;
@@ -198,37 +257,6 @@ void CDevicePageUI::RunOnUiThread(std::function<void()> work) {
     return;
   }
   QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-}
-
-// ---- factories ----
-
-namespace {
-std::mutex& FactoryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::map<int, DevicePageFactory>& Factories() {
-  static std::map<int, DevicePageFactory> factories;
-  return factories;
-}
-}  // namespace
-
-void RegisterDevicePageFactory(int pageRow, DevicePageFactory factory) {
-  std::lock_guard<std::mutex> lock(FactoryMutex());
-  Factories()[pageRow] = std::move(factory);
-}
-
-const DevicePageFactory* FindDevicePageFactory(int pageRow) {
-  std::lock_guard<std::mutex> lock(FactoryMutex());
-  auto it = Factories().find(pageRow);
-  return it == Factories().end() ? nullptr : &it->second;
-}
-
-const DevicePageFactory* FindDevicePageFactoryByClass(const std::string& className) {
-  std::lock_guard<std::mutex> lock(FactoryMutex());
-  for (auto& [row, factory] : Factories())
-    if (EqualsNoCase(factory.className, className)) return &factory;
-  return nullptr;
 }
 
 }  // namespace tarn

@@ -3,8 +3,9 @@
 // the headless device object. It answers what the device asks of its page
 // (IDevicePageHost): the picture's key and LED buttons, the function
 // switches, the selector entry's timers, messages to the main window and
-// the power element. Device classes with a page of their own derive from it
-// and register a factory (RegisterDevicePageFactory).
+// the power element. It hosts the page's panels and gives the main window
+// their routes. Device classes with a page of their own derive from it (the
+// device class table names the page's factory).
 #include <QPointer>
 
 #include <cstdint>
@@ -14,13 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/page_dialogs.h"
+#include "app/pages/page_panel.h"
 #include "device/device_page_host.h"
 #include "device/vantor_usb_device.h"
 #include "ui/container.h"
+#include "ui/notify_router.h"
 
 namespace tarn {
 
 class CDeviceOptionUI;
+class CLabelUI;
 class CMpDevicePowerUI;
 class CWindowUI;
 
@@ -47,9 +52,45 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   // Where PostToMainWindow goes (run on the UI thread).
   void SetMessageSink(std::function<void(uint32_t, int64_t, int64_t)> sink) { m_messageSink = std::move(sink); }
 
-  // Called once by the page builder after configuring the device:
-  // BuildPage(), then the device's InitDevice().
+  // Called once by the page builder after configuring the device and
+  // adding the panels: the panels' Init(), BuildPage(), then the device's
+  // InitDevice().
   void InitPage();
+
+  // ---- panels ----
+  // The page owns its panels; add them before InitPage.
+  void AddPanel(std::unique_ptr<IPagePanel> panel);
+  template <class T>
+  T* FindPanel() const {
+    for (const auto& panel : m_panels)
+      if (auto* found = dynamic_cast<T*>(panel.get())) return found;
+    return nullptr;
+  }
+  // The page's rows: its own (AddPageRoutes), then each panel's.
+  void AddRoutes(CNotifyRouter& router);
+  // Routes through the page's own rows; for a host without the main
+  // window's router. True when a row took the notification.
+  bool HandleNotify(TNotifyUI& msg);
+  // Shows the device's state in every panel (UI thread).
+  virtual void RefreshPanels();
+  virtual void OnLanguageChanged();
+  void SetScreenSize(int width, int height);
+  int ScreenWidth() const { return m_nScreenWidth; }
+  int ScreenHeight() const { return m_nScreenHeight; }
+  void SetDialogs(PageDialogs dialogs) { m_dialogs = std::move(dialogs); }
+  const PageDialogs& Dialogs() const { return m_dialogs; }
+  // Switches the settings page (1 lighting, 2 keys, ...).
+  virtual void SetFunctionPage(int page);
+
+  // ---- helpers for the page and its panels ----
+  // A control of the page by name, looked up once.
+  CControlUI* CachedControl(const std::string& name);
+  template <class T>
+  T* Cached(const std::string& name) {
+    return dynamic_cast<T*>(CachedControl(name));
+  }
+  // The language text of an id, through the page's "text_test" label.
+  std::string Translate(const std::string& id);
 
   // ---- hooks for derived pages ----
   // Builds the page's own controls (before the device collects its buttons).
@@ -60,6 +101,8 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   virtual void OnDeviceLostUi() {}
   // The page became the shown one ("device_switch" selected it).
   virtual void OnPageShown() {}
+  // The page's own rows, beside its panels' (the picture's keys).
+  virtual void AddPageRoutes(CNotifyRouter& router) {}
 
   // ---- IDevicePageHost ----
   std::vector<int> KeyButtonIndices() override;
@@ -102,23 +145,15 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   std::map<int, std::pair<uint32_t, uint8_t>> m_painted;
   std::map<std::string, CControlUI*> m_switches;  // cached tab switches, by lower-case name
   bool m_bButtonsCollected = false;
+  std::vector<std::unique_ptr<IPagePanel>> m_panels;
+  std::map<std::string, CControlUI*> m_controls;  // by lower-case name; null when missing
+  CNotifyRouter m_ownRouter;
+  bool m_bOwnRoutes = false;
+  PageDialogs m_dialogs;
+  int m_nScreenWidth = 0;
+  int m_nScreenHeight = 0;
   // Guards queued work against the page's destruction.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
-
-// What makes the page of one kind of device: the page control (the root
-// element of the device's layout) and its device object.
-struct DevicePageFactory {
-  std::string className;  // the root element type of the device layout
-  std::function<CDevicePageUI*()> createPage;
-  std::function<std::unique_ptr<CVantorUSBDevice>()> createDevice;
-};
-
-// Per device-page table row (0 mouse, 1 keyboard, 2 mouse pad, 3 headset).
-// A later registration replaces an earlier one. The defaults: plain pages;
-// the keyboard row makes a CVantorKeyboardDevice.
-void RegisterDevicePageFactory(int pageRow, DevicePageFactory factory);
-const DevicePageFactory* FindDevicePageFactory(int pageRow);
-const DevicePageFactory* FindDevicePageFactoryByClass(const std::string& className);
 
 }  // namespace tarn

@@ -10,17 +10,15 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "app/pages/device_discovery.h"
 #include "app/pages/device_option_ui.h"
 #include "app/pages/device_page_ui.h"
-#include "app/pages/device_tables.h"
+#include "app/pages/device_classes.h"
 #include "app/pages/known_device_list.h"
 #include "app/pages/mp_device_power_ui.h"
 #include "app/pages/register_controls.h"
 #include "app/pages/virtual_devices.h"
-#include "device/device_frame.h"
 #include "device/hid_path.h"
 #include "platform/debug_output.h"
 #include "ui/basic_controls.h"
@@ -30,11 +28,6 @@
 namespace tarn {
 namespace {
 
-constexpr uint8_t kCmdBegin = 0x01;
-constexpr uint8_t kCmdEnd = 0x02;
-constexpr uint8_t kCmdQueryReceiver = 0xAA;
-constexpr int kReceiverQueryTries = 26;
-constexpr int kReceiverQueryGapMs = 50;
 constexpr int kFirstReceiverWatchMs = 2000;
 
 const char* AddLine(uint16_t type) {
@@ -86,6 +79,8 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   std::function<void()> activate;
   std::function<void()> beforeCurrentLost;
   std::function<void(bool)> syncPossible;
+  std::function<void(CDevicePageUI*)> currentChanged;
+  CDevicePageUI* current = nullptr;
   std::atomic<bool> held{false};
   bool permissionHint = false;
   int selectedIndex = -1;
@@ -165,6 +160,14 @@ struct CDevicePages::Impl : public IDiscoveryHost {
     return out;
   }
 
+  // Tells the owner when the selection moved to another page.
+  void NoteCurrentPage() {
+    CDevicePageUI* now = self.CurrentPage();
+    if (now == current) return;
+    current = now;
+    if (currentChanged) currentChanged(now);
+  }
+
   void UpdateNoDevice() {
     int index = -1, count = 0;
     const bool any = self.FirstVisibleEntry(index, count);
@@ -190,63 +193,61 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   PageRecord* BuildPage(int knownRow) {
     if (!list.IsValidRow(knownRow)) return nullptr;
     const DeviceIdentity& k = list.Row(static_cast<size_t>(knownRow));
-    const int p = FindPageRow(k.VendorId, k.ProductId, k.DeviceType, kRoleCommand);
-    if (p < 0) return nullptr;
-    if (PageRecord* existing = RecordOfPageRow(p)) return existing;
+    const DeviceClassRow* deviceClass = FindDeviceClass(k.VendorId, k.ProductId, k.DeviceType, kRoleCommand);
+    if (!deviceClass) return nullptr;
+    const DeviceKindRow& kind = KindRow(deviceClass->kind);
+    if (PageRecord* existing = RecordOfPageRow(kind.pageRow)) return existing;
     CTabLayoutUI* powerSwitch = PowerSwitch();
     CTabLayoutUI* deviceSwitch = DeviceSwitch();
     CContainerUI* selectLayout = SelectLayout();
     if (!powerSwitch || !deviceSwitch || !selectLayout) return nullptr;
-    const DevicePageRow& pageRow = DevicePageTable()[static_cast<size_t>(p)];
-    const DeviceLayoutRow& layoutRow = DeviceLayoutTable()[static_cast<size_t>(p)];
-    const DevicePageFactory* factory = FindDevicePageFactory(p);
-    if (!factory) return nullptr;
 
     CControlUI* powerControl = CDialogBuilder().Create(kPowerLayout, &self, &wnd);
-    CControlUI* pageControl = CDialogBuilder().Create(layoutRow.deviceLayout, &self, &wnd);
-    CControlUI* entryControl = CDialogBuilder().Create(pageRow.selectorLayout, &self, &wnd);
+    CControlUI* pageControl = CDialogBuilder().Create(deviceClass->layout, &self, &wnd);
+    CControlUI* entryControl = CDialogBuilder().Create(kSelectorEntryLayout, &self, &wnd);
     auto* power = dynamic_cast<CMpDevicePowerUI*>(powerControl);
     auto* page = dynamic_cast<CDevicePageUI*>(pageControl);
     auto* entry = dynamic_cast<CDeviceOptionUI*>(entryControl);
     if (!power || !page || !entry) {
-      DebugOutputF("设备页面创建失败: %s", layoutRow.deviceLayout);
+      DebugOutputF("设备页面创建失败: %s", deviceClass->layout);
       for (CControlUI* c : {powerControl, pageControl, entryControl})
         if (c) delete c->GetWidget();
       return nullptr;
     }
     powerSwitch->Add(power);
-    power->SetKind(pageRow.deviceType, pageRow.role);
+    power->SetKind(kind.cableType, kRoleCommand);
 
-    page->SetDevice(factory->createDevice ? factory->createDevice() : std::make_unique<CVantorUSBDevice>());
+    page->SetDevice(deviceClass->createDevice ? deviceClass->createDevice() : std::make_unique<CVantorUSBDevice>());
     CVantorUSBDevice* device = page->GetDevice();
     page->SetMainWindow(&wnd);
     page->SetMessageSink([this](uint32_t m, int64_t w, int64_t l) { self.HandleMessage(m, w, l); });
-    device->m_strLayoutFile = layoutRow.deviceLayout;
-    device->SetKeyCount(layoutRow.keyCount);
-    device->SetLedCount(layoutRow.ledCount);
-    device->m_nKind = p;
-    device->m_bSyncEnabled = layoutRow.syncEnabled;
+    device->m_strLayoutFile = deviceClass->layout;
+    device->SetKeyCount(deviceClass->keyCount);
+    device->SetLedCount(deviceClass->ledCount);
+    device->m_nKind = kind.pageRow;
+    device->m_bSyncEnabled = deviceClass->syncEnabled;
     device->m_strProfileName.clear();
-    device->m_strFolder = pageRow.folderName;
-    device->m_nCategory = CategoryOfType(pageRow.deviceType);
+    device->m_strFolder = kind.folder;
+    device->m_nCategory = kind.category;
     page->SetPower(power);
     device->m_identity = k;
     device->m_identity.Connected = 0;
     device->m_identity.Path.clear();
-    device->SetDeviceIndex(pageRow.deviceIndex);
-    device->m_strLightConfig = layoutRow.lightConfig;
+    device->SetDeviceIndex(kind.variantIndex);
+    device->m_strLightConfig = deviceClass->lightConfig;
     deviceSwitch->Add(page);
+    if (deviceClass->addPanels) deviceClass->addPanels(*page);
     page->InitPage();
 
     selectLayout->Add(entry);
     entry->SetVisible(false);
     entry->BindPage("device_switch", deviceSwitch->GetItemIndex(page));
-    entry->SetPowerTarget(pageRow.powerSwitch, powerSwitch->GetItemIndex(power));
-    entry->SetGroup(pageRow.tabHeader);
-    entry->SetDeviceType(pageRow.deviceType, pageRow.role);
-    entry->SetDisplayName(pageRow.folderName);
+    entry->SetPowerTarget(kPowerSwitchName, powerSwitch->GetItemIndex(power));
+    entry->SetGroup(kSelectorTabHeader);
+    entry->SetDeviceType(kind.cableType, kRoleCommand);
+    entry->SetDisplayName(kind.folder);
     entry->SetDevice(device, page);
-    records.push_back({power, entry, page, p});
+    records.push_back({power, entry, page, kind.pageRow});
     return &records.back();
   }
 
@@ -359,68 +360,33 @@ struct CDevicePages::Impl : public IDiscoveryHost {
     if (!record && r.HasPartner) record = RecordOfDevice(list.Row(r.Partner));
     if (!record || !record->page) return;
     CVantorUSBDevice* device = record->page->GetDevice();
-    CDeviceChannel& channel = device->m_cmdChannel;
-    const bool wasReceiver = channel.IsReceiverMode();
+    const bool wasReceiver = device->m_cmdChannel.IsReceiverMode();
     const std::string path = wasReceiver ? r.Path : (r.HasPartner ? list.Row(r.Partner).Path : std::string());
-    bool opened = false;
-    {
-      std::lock_guard<std::recursive_mutex> io(channel.m_csIo);
-      channel.m_bOpen = 0;
-      CHidDevice& link = wasReceiver ? channel.m_hidWired : channel.m_hidReceiver;
-      link.CloseHidDevice();
-      opened = !path.empty() && link.OpenHidDevice(path, true, true, true, false);
-      if (opened) {
-        channel.m_bOpen = 1;
-        channel.SetLinkMode(wasReceiver ? 1 : 2);
-        // The cable is gone: its link holds nothing but a dead node.
-        if (!wasReceiver) channel.m_hidWired.CloseHidDevice();
-      }
-    }
+    const CVantorUSBDevice::LinkSwitch result = device->SwitchLink(path);
     CDeviceOptionUI* entry = record->entry;
-    if (!opened) {
-      // The other link is not usable: the device is as good as lost.
-      channel.CloseLinks();
-      if (entry) entry->StopAllEntryTimers();
-      self.HideLostEntry(EntryIndexOf(*record));
-      return;
-    }
-    if (!wasReceiver) {
-      // A receiver that does not answer at all would only make each further
-      // request wait out its 5 s: after its silence nothing more is sent,
-      // and the entry's receiver watch finds it once it answers.
-      bool silent = false;
-      if (device->m_bSyncEnabled) {
-        std::lock_guard<std::recursive_mutex> command(channel.m_csCommand);
-        for (int attempt = 0; attempt < kReceiverQueryTries; ++attempt) {
-          Frame reply{};
-          const int result = channel.Command(kCmdQueryReceiver, nullptr, 0, 0, reply.data());
-          if (result == 1 && reply[kFrameHeaderLength] == 0xFF) break;
-          DebugOutput("获取2.4G模式失败");
-          if (result == 0 || result == -1) {
-            silent = true;
-            break;
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(kReceiverQueryGapMs));
+    switch (result) {
+      case CVantorUSBDevice::LinkSwitch::Lost:
+        // The other link is not usable: the device is as good as lost.
+        if (entry) entry->StopAllEntryTimers();
+        self.HideLostEntry(EntryIndexOf(*record));
+        break;
+      case CVantorUSBDevice::LinkSwitch::ToReceiver:
+      case CVantorUSBDevice::LinkSwitch::ToSilentReceiver:
+        // A silent receiver is left to the entry's receiver watch, which
+        // finds it once it answers.
+        if (entry) {
+          entry->StopEntryTimer(kTimerRefreshLights);
+          entry->StartEntryTimer(kTimerRefreshLights, 500);
+          entry->StartReceiverWatch(kFirstReceiverWatchMs);
         }
-        DebugOutput("获取2");
-        if (!silent) device->PollDeviceStatus();
-      }
-      if (entry) {
-        {
-          std::lock_guard<std::recursive_mutex> command(channel.m_csCommand);
-          if (!silent && channel.Command(kCmdBegin, nullptr, 0, 0) == 1) channel.Command(kCmdEnd, nullptr, 0, 0);
+        break;
+      case CVantorUSBDevice::LinkSwitch::ToCable:
+        if (entry) {
+          entry->StopEntryTimer(kTimerReceiverLink);
+          entry->StartConnect();
+          self.HandleMessage(kMsgLinkState, device->m_nKind, 1);
         }
-        entry->StopEntryTimer(kTimerRefreshLights);
-        entry->StartEntryTimer(kTimerRefreshLights, 500);
-        entry->StartReceiverWatch(kFirstReceiverWatchMs);
-      }
-    } else {
-      if (entry) {
-        entry->StopEntryTimer(kTimerReceiverLink);
-        entry->StartConnect();
-        self.HandleMessage(kMsgLinkState, device->m_nKind, 1);
-      }
-      if (device->m_bSyncEnabled) device->PollDeviceStatus();
+        break;
     }
   }
 };
@@ -446,9 +412,10 @@ CDevicePages::~CDevicePages() {
 }
 
 void CDevicePages::BuildInitialPages() {
-  for (int p = 0; p < 2; ++p) {
-    const DevicePageRow& row = DevicePageTable()[static_cast<size_t>(p)];
-    m->BuildPage(m->list.FindKnownRow(row.vendorId, row.productId, row.deviceType, row.role));
+  for (DeviceKind kind : {DeviceKind::Mouse, DeviceKind::Keyboard}) {
+    const DeviceClassRow* row = FindDeviceClassOfKind(kind);
+    if (row)
+      m->BuildPage(m->list.FindKnownRow(row->vendorId, row->productId, KindRow(kind).cableType, kRoleCommand));
   }
   m->UpdateNoDevice();
 }
@@ -473,6 +440,19 @@ void CDevicePages::SetBeforeCurrentLostCallback(std::function<void()> callback) 
 }
 void CDevicePages::SetSyncPossibleCallback(std::function<void(bool)> callback) {
   m->syncPossible = std::move(callback);
+}
+void CDevicePages::SetCurrentPageCallback(std::function<void(CDevicePageUI*)> callback) {
+  m->currentChanged = std::move(callback);
+  m->current = nullptr;
+  m->NoteCurrentPage();
+}
+
+CDevicePageUI* CDevicePages::CurrentPage() const {
+  CVantorUSBDevice* device = CurrentDevice();
+  if (!device) return nullptr;
+  for (const Impl::PageRecord& r : m->records)
+    if (r.page && r.page->GetDevice() == device) return r.page.data();
+  return nullptr;
 }
 
 CVantorUSBDevice* CDevicePages::CurrentDevice() const {
@@ -535,6 +515,7 @@ void CDevicePages::ShowEntry(int index, bool visible, bool select) {
   if (synchro < 2)
     for (int i = 0; layout && i < layout->GetCount(); ++i)
       if (auto* e = dynamic_cast<CDeviceOptionUI*>(layout->GetItemAt(i))) e->SetSynchroSelected(false);
+  m->NoteCurrentPage();
 }
 
 void CDevicePages::HideLostEntry(int index) {
@@ -584,8 +565,9 @@ void CDevicePages::OnDeviceSelected() {
       if (e->GetPowerPage() >= 0) power->SelectItem(e->GetPowerPage());
     }
     if (e->GetPage()) e->GetPage()->OnPageShown();
-    return;
+    break;
   }
+  m->NoteCurrentPage();
 }
 
 namespace {
@@ -693,8 +675,8 @@ bool CDevicePages::PermissionHintShown() const { return m->permissionHint; }
 uint64_t CDevicePages::DiscoveryPasses() const { return m->discovery ? m->discovery->Passes() : 0; }
 
 CControlUI* CDevicePages::CreateControl(const std::string& type) {
-  if (const DevicePageFactory* factory = FindDevicePageFactoryByClass(type))
-    if (factory->createPage) return factory->createPage();
+  if (const DeviceClassRow* row = FindDeviceClassByPage(type))
+    return row->createPage ? row->createPage() : new CDevicePageUI();
   if (EqualsNoCase(type, "DeviceOption")) return new CDeviceOptionUI();
   if (EqualsNoCase(type, "MpDevicePower")) return new CMpDevicePowerUI();
   return m->wnd.CreateControl(type);

@@ -51,6 +51,10 @@ class CDevicePages : public IDialogBuilderCallback {
 
   // The device of the first shown and selected entry; null if none.
   CVantorUSBDevice* CurrentDevice() const;
+  // Its page; null if none.
+  CDevicePageUI* CurrentPage() const;
+  // Runs on the UI thread whenever the current page changes (to null too).
+  void SetCurrentPageCallback(std::function<void(CDevicePageUI*)> callback);
   std::vector<CVantorUSBDevice*> Devices() const;
   bool HasVisibleDevice() const;
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   // "windowinit" hides the window until the first device scan has finished.
   bool shown = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->isVisible(); }, 10000);
   double startMs = Ms(timer);
-  bool keyboard = PumpUntil([wnd] { return wnd->CurrentKeyboardPage() != nullptr; }, 10000);
+  bool keyboard = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->Pages()->CurrentPage() != nullptr; }, 10000);
   double keyboardMs = Ms(timer);
   ok &= shown && Report("start to window shown", startMs, 1000);
   std::printf("%-44s %9.1f ms\n", "start to keyboard page current", keyboard ? keyboardMs : -1.0);

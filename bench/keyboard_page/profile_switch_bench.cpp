@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard_page/device_profile_ui.h"
+#include "app/device_classes.h"
+#include "app/pages/device_classes.h"
+#include "app/panels/device_profile_ui.h"
+#include "app/panels/profile_bar_panel.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "device/hid_path.h"
 #include "emulator/virtual_keyboard.h"
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   RegisterOwnControls();
-  RegisterKeyboardPage();
+  RegisterDeviceClasses();
 
   emu::CVirtualBus bus;
   emu::CVirtualKeyboard keyboard;
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
   }
   page->SetDevice(std::make_unique<keyboard::CVantorKeyboardDevice>());
   page->Keyboard()->m_strLayoutFile = "XML\\DeviceXml\\keyboarddevice.xml";
+  FindDeviceClassOfKind(DeviceKind::Keyboard)->addPanels(*page);
   page->InitPage();
   keyboard::CVantorKeyboardDevice& device = *page->Keyboard();
   if (!device.OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node))) {
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
 
   std::string folder = GetDeviceUserFolder("keyboard");
   MakeMacros(folder);
-  CDeviceProfileUI* bar = page->ProfileBar();
+  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
   bar->AddProfile();
   for (int i = 0; i < 2; ++i) PrepareProfile(bar->GetProfileFilePath(i), device.Profile().GetDefaultProfilePath(), i);
   auto* combo = dynamic_cast<CComboUI*>(page->FindSubControl("device_profile_combo"));
@@ -152,11 +156,15 @@ int main(int argc, char** argv) {
     combo->SelectItem((i + 1) % 2);
     keyboard.WithFirmware([](emu::CKeyboardFirmware& f) { f.ClearCommandLog(); });
     auto start = Clock::now();
-    int result = page->RunProfileSwitch();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    page->ProfileBarPanel()->RunProfileSwitch();
+    // The download finishes on the device's side: until the key table is in.
     uint64_t keyWrites = 0;
-    keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { keyWrites = f.CommandCount(0x09); });
-    if (result != 0 || keyWrites == 0) ++failures;
+    while (keyWrites == 0 && Clock::now() - start < std::chrono::seconds(5)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { keyWrites = f.CommandCount(0x09); });
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (keyWrites == 0) ++failures;
   }
   std::sort(ms.begin(), ms.end());
   double mean = 0;

@@ -16,6 +16,8 @@ namespace tarn::keyboard {
 namespace {
 
 constexpr unsigned kCategory = kCategoryKeyboard;
+constexpr int kReceiverQueryTries = 26;
+constexpr int kReceiverQueryGapMs = 50;
 
 // Runs the commands of one configuration transaction and always closes it.
 template <typename Body>
@@ -255,6 +257,28 @@ void CVantorKeyboardDevice::SetStages(uint32_t a, uint32_t b, uint32_t c) {
     m_stages.words[2] = c;
   }
   m_profile.SetKeyboardStages(a, b, c);
+}
+
+StageWords CVantorKeyboardDevice::CurrentStageWords() const {
+  std::lock_guard<std::mutex> state(m_csState);
+  return {m_stages.words[0], m_stages.words[1], m_stages.words[2]};
+}
+
+StageWords CVantorKeyboardDevice::DefaultStageWords() {
+  CKeyboardProfiledata defaults;
+  defaults.SetProfilePath(m_profile.GetDefaultProfilePath());
+  defaults.SetDefaultProfilePath(m_profile.GetDefaultProfilePath());
+  defaults.SetDeviceIndex(m_profile.GetDeviceIndex());
+  defaults.Load();
+  return defaults.GetKeyboardStages();
+}
+
+void CVantorKeyboardDevice::StoreStageWords(const StageWords& words) {
+  {
+    std::lock_guard<std::mutex> state(m_csState);
+    for (size_t i = 0; i < words.size(); ++i) m_stages.words[i] = words[i];
+  }
+  StoreStagesAndLight();
 }
 
 int CVantorKeyboardDevice::SetPollingRate(int rate) {
@@ -513,6 +537,38 @@ void CVantorKeyboardDevice::SetLightModeCodes(const std::vector<int>& codes) {
 }
 
 // ---- status and lights ----
+
+int CVantorKeyboardDevice::OnHostControlsLight() {
+  std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+  return CmdHostLight(m_cmdChannel);
+}
+
+bool CVantorKeyboardDevice::OnLinkSwitched(bool toReceiver) {
+  if (!toReceiver) return true;
+  // Through the receiver the keyboard may still be asleep: it is asked a few
+  // times, but a receiver that does not answer at all is asked only once.
+  bool silent = false;
+  if (m_bSyncEnabled) {
+    std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+    for (int attempt = 0; attempt < kReceiverQueryTries; ++attempt) {
+      Frame reply{};
+      const int result = m_cmdChannel.Command(kCmdQueryReceiver, nullptr, 0, 0, reply.data());
+      if (result == kResultOk && reply[kFrameHeaderLength] == 0xFF) break;
+      DebugOutput("获取2.4G模式失败");
+      if (result == kResultNoReply || result == kResultWriteFailed) {
+        silent = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReceiverQueryGapMs));
+    }
+    DebugOutput("获取2");
+    if (!silent) PollDeviceStatus();
+  }
+  if (silent) return false;
+  std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+  if (CmdBegin(m_cmdChannel) == kResultOk) m_cmdChannel.Command(kCmdEnd, nullptr, 0, 0);
+  return true;
+}
 
 bool CVantorKeyboardDevice::IsLinkAlive() {
   if (!IsOpen() || !m_cmdChannel.IsReceiverMode()) return false;

@@ -15,6 +15,7 @@
 #include "device/keyboard/light_profile_host.h"
 #include "device/keyboard/light_thread.h"
 #include "device/light_state_device.h"
+#include "device/stage_settings.h"
 #include "device/vantor_usb_device.h"
 #include "profile/device_name_lists.h"
 #include "profile/keyboard_profile.h"
@@ -24,7 +25,9 @@ namespace tarn::keyboard {
 // Notification that asks for the current profile to be reloaded.
 inline constexpr uint16_t kNotifyProfileChanged = 0x0402;
 
-class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice {
+class CVantorKeyboardDevice : public CVantorUSBDevice,
+                              public ILightStateDevice,
+                              public IStageSettings {
  public:
   // The lighting runs on `clock` and `random` (tests inject their own).
   explicit CVantorKeyboardDevice(IClock& clock = SystemClock(), IRandom& random = SystemRandom());
@@ -83,9 +86,15 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   // number when the image exceeds the macro memory (excess / 4 + 1) and
   // nothing is sent; 0 also for an empty list; negative on failure.
   int DownloadMacroNumbers(const std::vector<uint8_t>& macros);
-  // The profile download: settings, macros, keys. 0 on success, > 0 the
-  // macro excess, < 0 a failure (the key table is then not written).
+  // The profile download: the profile read again, then settings, macros,
+  // keys. 0 on success, > 0 the macro excess, < 0 a failure (the key table
+  // is then not written).
   int DownloadProfile();
+
+  // ---- stage settings ----
+  StageWords CurrentStageWords() const override;
+  StageWords DefaultStageWords() override;
+  void StoreStageWords(const StageWords& words) override;
   // Back to the default profile, written to the keyboard.
   int ResetToDefaults();
 
@@ -128,6 +137,10 @@ class CVantorKeyboardDevice : public CVantorUSBDevice, public ILightStateDevice 
   AudioLightState CurrentAudioLightState() const;
   // What RefreshPanels runs: the page's own refresh, on the UI thread.
   void SetPanelRefresher(std::function<void()> refresh) { m_refreshPanels = std::move(refresh); }
+
+ protected:
+  bool OnLinkSwitched(bool toReceiver) override;
+  int OnHostControlsLight() override;
 
  private:
   bool IsOpen() const { return m_cmdChannel.IsOpen(); }

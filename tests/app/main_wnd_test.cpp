@@ -17,8 +17,10 @@
 
 #include "app/app_messages.h"
 #include "app/control_classes.h"
+#include "app/device_classes.h"
 #include "app/desktop_settings.h"
-#include "app/keyboard_page/device_profile_ui.h"
+#include "app/panels/device_profile_ui.h"
+#include "app/panels/profile_bar_panel.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/main_wnd.h"
 #include "app/message_box.h"
@@ -65,7 +67,7 @@ class MainWndFixture : public ::testing::Test {
     wnd = std::make_unique<CTrayMainWnd>();
     wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
     wnd->show();
-    ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && wnd->CurrentKeyboardPage() != nullptr; },
+    ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && KeyboardPage() != nullptr; },
                               8000));
     ASSERT_TRUE(test::WaitFor([this] { return wnd->isVisible(); }, 3000));
     // The heartbeat reads the keyboard before the settings go out.
@@ -75,7 +77,10 @@ class MainWndFixture : public ::testing::Test {
     wnd.reset();
     CResourceManager::Instance().Release();
   }
-  keyboard::CVantorKeyboardDevice* Keyboard() const { return wnd->CurrentKeyboardPage()->Keyboard(); }
+  CKeyboardPageUI* KeyboardPage() const {
+    return wnd->Pages() != nullptr ? dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage()) : nullptr;
+  }
+  keyboard::CVantorKeyboardDevice* Keyboard() const { return KeyboardPage()->Keyboard(); }
   uint8_t SettingsByte(size_t byte) {
     uint8_t value = 0;
     keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { value = f.SettingsBlock(f.ActiveBlock())[byte]; });
@@ -107,7 +112,7 @@ class MainWndFixture : public ::testing::Test {
 constexpr size_t kPollingByte = 22;
 
 TEST_F(MainWndFixture, NotificationsReachTheKeyboardByNameAndNumber) {
-  CKeyboardPageUI* page = wnd->CurrentKeyboardPage();
+  CKeyboardPageUI* page = KeyboardPage();
   // A sender outside the layout, for names the layout does not have.
   auto stray = [](const std::string& name) {
     auto control = std::make_unique<COptionUI>();
@@ -147,7 +152,7 @@ TEST_F(MainWndFixture, NotificationsReachTheKeyboardByNameAndNumber) {
   }
 
   // "profile_fun_spread_btn" is compared with regard to case.
-  CDeviceProfileUI* bar = page->ProfileBar();
+  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
   ASSERT_NE(bar, nullptr);
   bool shown = bar->IsProfileMenuVisible();
   auto wrongCase = stray("Profile_Fun_Spread_Btn");
@@ -166,7 +171,7 @@ TEST_F(MainWndFixture, WithoutCurrentDeviceDeviceActionsDoNothing) {
   auto reset = std::make_unique<CButtonUI>();
   reset->SetName("default_btn");
   Send(reset.get(), "click");  // no box: nothing to reset
-  EXPECT_EQ(wnd->CurrentKeyboardPage(), nullptr);
+  EXPECT_EQ(KeyboardPage(), nullptr);
   EXPECT_TRUE(wnd->FindControl("No_device_Link")->IsVisible());
   // The message stands alone: no page or power element of an absent device.
   for (const char* name : {"device_switch", "device_power_switch"})
@@ -197,7 +202,7 @@ void AnswerNextBox(const char* button, std::string* text) {
 }
 
 TEST_F(MainWndFixture, DefaultsAfterTheUserConfirms) {
-  CKeyboardPageUI* page = wnd->CurrentKeyboardPage();
+  CKeyboardPageUI* page = KeyboardPage();
   Send(page->FindSubControl("polling_rate_option_3"), "selectchanged", 1);
   ASSERT_EQ(SettingsByte(kPollingByte), 3);
   auto button = std::make_unique<CButtonUI>();
@@ -219,6 +224,7 @@ TEST_F(MainWndFixture, DefaultsAfterTheUserConfirms) {
 }
 
 TEST(WorkToolBlock, DeviceKindsAsGoldenBytes) {
+  RegisterDeviceClasses();
   std::vector<uint8_t> block = BuildWorkToolBlock(DevicePageKinds());
   ASSERT_EQ(block.size(), 1024u);
   const std::vector<uint8_t> head = {
@@ -231,7 +237,7 @@ TEST(WorkToolBlock, DeviceKindsAsGoldenBytes) {
   EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + head.size()), head);
   for (size_t i = head.size(); i < block.size(); ++i) ASSERT_EQ(block[i], 0) << i;
   // More rows than fit: the block keeps its size and counts what it holds.
-  std::vector<DeviceKindRow> many(200, DeviceKindRow{1, 2, 3});
+  std::vector<WorkToolRow> many(200, WorkToolRow{1, 2, 3});
   block = BuildWorkToolBlock(many);
   EXPECT_EQ(block.size(), 1024u);
   EXPECT_EQ(block[16], 83);
@@ -379,7 +385,7 @@ TEST_F(MainWndFixture, SuspendAndResumeFromLogindWithAReplugBetween) {
   ASSERT_TRUE(test::WaitFor([this] { return wnd->IsServing(); }));
   EXPECT_TRUE(device->m_bControlLight);
   // The replugged keyboard serves again.
-  ASSERT_TRUE(test::WaitFor([this] { return wnd->CurrentKeyboardPage() != nullptr; }, 8000));
+  ASSERT_TRUE(test::WaitFor([this] { return KeyboardPage() != nullptr; }, 8000));
   ASSERT_TRUE(test::WaitFor([this] { return Keyboard()->m_cmdChannel.IsOpen(); }, 8000));
   ClearLog();
   auto option = std::make_unique<COptionUI>();

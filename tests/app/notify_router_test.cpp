@@ -1,4 +1,4 @@
-#include "app/notify_router.h"
+#include "ui/notify_router.h"
 
 #include <gtest/gtest.h>
 

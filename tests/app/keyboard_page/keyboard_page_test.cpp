@@ -102,15 +102,15 @@ TEST_F(KeyboardPageTest, RepeatDelayChoiceShowsOneCheckAndItsTime) {
   } cases[] = {{0, 0, "Repeat_Delay_Time250ms"}, {1, 1, "Repeat_Delay_Time500ms"}, {3, 3, "Repeat_Delay_Time1000ms"},
                {7, 0, "Repeat_Delay_Time250ms"}, {-1, 0, "Repeat_Delay_Time250ms"}, {2, 2, "Repeat_Delay_Time750ms"}};
   for (const Case& c : cases) {
-    m_page->SetRepeatDelayChoice(c.n);
+    Settings().Show(StageField::RepeatDelay, c.n);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(Control<COptionUI>("repeat_delay_check_" + std::to_string(i))->IsSelected(), i == c.check) << c.n;
     EXPECT_EQ(Control<CLabelUI>("repeat_delay_time_label1")->GetText(), c.label);
   }
-  m_page->SetPollingChoice(9);
-  EXPECT_EQ(m_page->GetPollingChoice(), 0);
-  m_page->SetPollingChoice(2);
-  EXPECT_EQ(m_page->GetPollingChoice(), 2);
+  Settings().Show(StageField::PollingRate, 9);
+  EXPECT_EQ(Settings().Shown(StageField::PollingRate), 0);
+  Settings().Show(StageField::PollingRate, 2);
+  EXPECT_EQ(Settings().Shown(StageField::PollingRate), 2);
 }
 
 TEST_F(KeyboardPageTest, FnKeyCannotBePressedOnTheKeysPageOnly) {
@@ -150,7 +150,7 @@ TEST_F(KeyboardPageTest, CaptionsAndMarksFollowTheFunctions) {
   macros.Load();
   ASSERT_EQ(macros.Add(), "macro_1");
   BuildPage();
-  m_page->ReloadProfile();
+  Device().ReloadProfile();
   m_page->RefreshPanels();
   struct Case {
     int key;
@@ -261,7 +261,7 @@ TEST_F(KeyboardPageTest, LedButtonsPaintNothingWhileTheWindowCannotBeSeen) {
 TEST_F(KeyboardPageTest, NotificationRefreshRunsOnTheUiThread) {
   BuildPage();
   Plug();
-  ASSERT_EQ(m_page->GetPollingChoice(), Device().Stages().PollingRate());
+  ASSERT_EQ(Settings().Shown(StageField::PollingRate), Device().Stages().PollingRate());
   // The device's state changes without the page being told ...
   keyboard::KeyboardStages stages = Device().Stages();
   stages.SetPollingRate(stages.PollingRate() == 3 ? 1 : 3);
@@ -272,8 +272,8 @@ TEST_F(KeyboardPageTest, NotificationRefreshRunsOnTheUiThread) {
   // ... the keyboard's notification asks for a refresh; the notification
   // thread leaves the controls alone, the UI thread shows the change.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_NE(m_page->GetPollingChoice(), expected);
-  ASSERT_TRUE(test::WaitFor([&] { return m_page->GetPollingChoice() == expected; }));
+  EXPECT_NE(Settings().Shown(StageField::PollingRate), expected);
+  ASSERT_TRUE(test::WaitFor([&] { return Settings().Shown(StageField::PollingRate) == expected; }));
   EXPECT_EQ(Device().ActiveBlock(), 3);
   Device().CloseNotificationLink(false);
 }

@@ -74,7 +74,7 @@ TEST_F(KeyboardSettingsTest, RepeatControlsAreStoredAndNothingIsSent) {
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(StoredStages().Repeat(), slider->GetValue());
   EXPECT_EQ(StoredStages().RepeatDelay(), 2);
-  EXPECT_EQ(m_page->GetRepeatDelayChoice(), 2);
+  EXPECT_EQ(Settings().Shown(StageField::RepeatDelay), 2);
   EXPECT_EQ(Control<CLabelUI>("repeat_delay_time_label1")->GetText(), "Repeat_Delay_Time750ms");
 
   // Reset returns both to the default profile's values, shown and saved.
@@ -86,7 +86,7 @@ TEST_F(KeyboardSettingsTest, RepeatControlsAreStoredAndNothingIsSent) {
   Click("reset_repeat_btn");
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(slider->GetValue(), StageLow(words[0]));
-  EXPECT_EQ(m_page->GetRepeatDelayChoice(), StageHigh(words[0]) <= 3 ? StageHigh(words[0]) : 0);
+  EXPECT_EQ(Settings().Shown(StageField::RepeatDelay), StageHigh(words[0]) <= 3 ? StageHigh(words[0]) : 0);
   EXPECT_EQ(StoredStages().Repeat(), StageLow(words[0]));
   EXPECT_EQ(StoredStages().RepeatDelay(), StageHigh(words[0]) <= 3 ? StageHigh(words[0]) : 0);
 }
@@ -102,12 +102,12 @@ TEST_F(KeyboardSettingsTest, RefreshShowsTheStoredStages) {
   m_page->SetStages(stages.words[0], stages.words[1], stages.words[2]);
   EXPECT_EQ(StoredStages().Repeat(), 7);
   m_page->RefreshPanels();
-  EXPECT_EQ(m_page->GetRepeatRate(), 7);
-  EXPECT_EQ(m_page->GetRepeatDelayChoice(), 3);
-  EXPECT_EQ(m_page->GetPollingChoice(), 1);
-  EXPECT_TRUE(m_page->GetWinLockFlag());
-  EXPECT_FALSE(m_page->GetWFlag());
-  EXPECT_TRUE(m_page->GetKey6Flag());
+  EXPECT_EQ(Settings().Shown(StageField::Repeat), 7);
+  EXPECT_EQ(Settings().Shown(StageField::RepeatDelay), 3);
+  EXPECT_EQ(Settings().Shown(StageField::PollingRate), 1);
+  EXPECT_TRUE(Settings().Shown(StageField::WinFlag));
+  EXPECT_FALSE(Settings().Shown(StageField::WFlag));
+  EXPECT_TRUE(Settings().Shown(StageField::Key6Flag));
   auto* edit = Control<CEditUI>("repeat_input_richedit");
   EXPECT_EQ(edit->GetText(), "");
   EXPECT_EQ(edit->placeholderText().toStdString(), "Repeat_input_text");

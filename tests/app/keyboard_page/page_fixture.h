@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard_page/device_profile_ui.h"
+#include "app/device_classes.h"
+#include "app/pages/device_classes.h"
+#include "app/panels/device_profile_ui.h"
+#include "app/panels/keyboard_settings_panel.h"
+#include "app/panels/profile_bar_panel.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "device/hid_path.h"
 #include "emulator/virtual_keyboard.h"
@@ -32,12 +36,15 @@ class CPageWindow : public CWindowUI {
     if (page != nullptr) page->HandleNotify(msg);
   }
   CControlUI* CreateControl(const std::string& type) override {
+    // The keyboard's layout may be hosted by the base page class instead.
+    if (plainPage && EqualsNoCase(type, "KeyboardDevice")) return new CDevicePageUI();
     if (EqualsNoCase(type, "DeviceProfileUI"))
       return CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", this, this, nullptr);
     return nullptr;
   }
   std::string m_layout;
-  CKeyboardPageUI* page = nullptr;
+  CDevicePageUI* page = nullptr;
+  bool plainPage = false;
   std::vector<std::string> log;
 };
 
@@ -46,7 +53,7 @@ class KeyboardPageFixture : public ::testing::Test {
   void SetUp() override {
     App();
     RegisterOwnControls();
-    RegisterKeyboardPage();
+    RegisterDeviceClasses();
     CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
     CResourceManager::Instance().FreeImageCache();
     // Every test starts with an empty user folder (profiles, macros, list).
@@ -61,7 +68,17 @@ class KeyboardPageFixture : public ::testing::Test {
   }
   // Builds a page from a layout file of the skin (or of a scratch skin).
   void BuildPage(const std::string& layout = "XML\\DeviceXml\\keyboarddevice.xml") {
+    auto device = std::make_unique<keyboard::CVantorKeyboardDevice>();
+    device->m_strLayoutFile = layout;
+    BuildHostPage(layout, std::move(device), false);
+    m_page = dynamic_cast<CKeyboardPageUI*>(m_host);
+    ASSERT_NE(m_page, nullptr);
+  }
+  // The layout hosted by the base page class (plain) or by its own, with the
+  // keyboard's panels, on any device.
+  void BuildHostPage(const std::string& layout, std::unique_ptr<CVantorUSBDevice> device, bool plain) {
     m_window = std::make_unique<CPageWindow>();
+    m_window->plainPage = plain;
     m_window->m_layout = UseLayout("kb_page_window", R"(<Window size="800,600"><VerticalLayout name="root"/></Window>)");
     m_window->Create(nullptr, "keyboard");
     CResourceManager::Instance().SetResourcePath(m_skin.empty() ? std::string(TARN_SOURCE_DIR) + "/skin/" : m_skin);
@@ -70,18 +87,19 @@ class KeyboardPageFixture : public ::testing::Test {
     CDialogBuilder builder;
     CControlUI* built = builder.Create(layout, m_window.get(), m_window.get(), root);
     ASSERT_NE(built, nullptr) << builder.LastError();
-    m_page = dynamic_cast<CKeyboardPageUI*>(built);
-    ASSERT_NE(m_page, nullptr) << built->GetClass();
-    auto device = std::make_unique<keyboard::CVantorKeyboardDevice>();
-    device->m_strLayoutFile = layout;
-    m_page->SetDevice(std::move(device));
-    m_page->InitPage();
-    m_window->page = m_page;
+    m_host = dynamic_cast<CDevicePageUI*>(built);
+    ASSERT_NE(m_host, nullptr) << built->GetClass();
+    m_host->SetDevice(std::move(device));
+    FindDeviceClassOfKind(DeviceKind::Keyboard)->addPanels(*m_host);
+    m_host->InitPage();
+    m_window->page = m_host;
     m_window->resize(800, 600);
     m_window->show();
     Pump();
   }
   keyboard::CVantorKeyboardDevice& Device() { return *m_page->Keyboard(); }
+  CKeyboardSettingsPanel& Settings() { return *m_page->Settings(); }
+  CProfileBarPanel& BarPanel() { return *m_page->ProfileBarPanel(); }
   void Plug() {
     m_node = m_keyboard.Plug(m_bus, emu::KeyboardLink::Cable, "cable");
     ASSERT_TRUE(Device().OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, m_node)));
@@ -122,6 +140,7 @@ class KeyboardPageFixture : public ::testing::Test {
   emu::CVirtualBus m_bus;
   emu::CVirtualKeyboard m_keyboard;
   std::unique_ptr<CPageWindow> m_window;
+  CDevicePageUI* m_host = nullptr;
   CKeyboardPageUI* m_page = nullptr;
 };
 

@@ -34,7 +34,7 @@ class ProfileBarTest : public KeyboardPageFixture {
       return save ? m_savePath : m_openPath;
     };
     m_page->SetDialogs(dialogs);
-    m_bar = m_page->ProfileBar();
+    m_bar = BarPanel().Bar();
     ASSERT_NE(m_bar, nullptr);
     m_combo = Control<CComboUI>("device_profile_combo");
     ASSERT_NE(m_combo, nullptr);
@@ -42,7 +42,7 @@ class ProfileBarTest : public KeyboardPageFixture {
   // The user picks an item (the combo raises "itemselect" itself).
   void Choose(int index) { m_combo->setCurrentIndex(index); }
   void WaitForSwitches(int count) {
-    ASSERT_TRUE(test::WaitFor([&] { return m_page->ProfileSwitchCount() >= count; }));
+    ASSERT_TRUE(test::WaitFor([&] { return BarPanel().ProfileSwitchCount() >= count; }));
   }
   std::vector<uint8_t> KeyAt(int row) {
     return Firmware([&](emu::CKeyboardFirmware& f) {
@@ -89,10 +89,10 @@ TEST_F(ProfileBarTest, TwoChoicesWithinTheDelaySwitchOnce) {
   EXPECT_EQ(ReadJsonFile(m_userFolder + "ProfileList.ini")["profileselect"].asInt(), 2) << "the list names the new one";
   Choose(1);
   Choose(2);
-  EXPECT_TRUE(m_page->IsProfileSwitchPending());
+  EXPECT_TRUE(BarPanel().IsProfileSwitchPending());
   WaitForSwitches(1);
   test::Pump(600);
-  EXPECT_EQ(m_page->ProfileSwitchCount(), 1);
+  EXPECT_EQ(BarPanel().ProfileSwitchCount(), 1);
   EXPECT_EQ(Device().m_strProfileName, m_bar->List().Entries()[2].uuid);
   EXPECT_EQ(ReadJsonFile(m_userFolder + "ProfileList.ini")["profileselect"].asInt(), 2);
   EXPECT_EQ(m_bar->GetEditedName(), "profile3");
@@ -113,7 +113,7 @@ TEST_F(ProfileBarTest, SwitchSendsSettingsMacrosThenKeys) {
   ASSERT_EQ(macros[0].size(), 2u);
   EXPECT_EQ(macros[0][0], (emu::FirmwareMacroEvent{30, 0x80 | kMacroKey, 0x04}));
   EXPECT_EQ(KeyAt(43), (std::vector<uint8_t>{0x70, 0, 0}));
-  EXPECT_EQ(m_page->GetPollingChoice(), 3);
+  EXPECT_EQ(Settings().Shown(StageField::PollingRate), 3);
   EXPECT_EQ(m_page->KeyCaption(43), "macro_1");
   EXPECT_TRUE(m_messages.empty());
 }
@@ -187,16 +187,16 @@ TEST_F(ProfileBarTest, DeletingTheCurrentProfileSwitchesToItsNeighbour) {
 TEST_F(ProfileBarTest, ConfirmedResetIsAppliedAndWrittenToTheKeyboard) {
   Plug();
   PrepareProfile(0);
-  m_page->RunProfileSwitch();
+  BarPanel().RunProfileSwitch();
   ASSERT_EQ(KeyAt(43), (std::vector<uint8_t>{0x70, 0, 0}));
-  ASSERT_EQ(m_page->GetPollingChoice(), 3);
+  ASSERT_EQ(Settings().Shown(StageField::PollingRate), 3);
   ClearLog();
   Click("device_reset_btn");
   EXPECT_EQ(m_messages, std::vector<std::string>{"message_text_22"});
   // Settings, the (now empty) macro set, then the keys of the default profile.
   EXPECT_EQ(Commands(), (std::vector<uint8_t>{0x01, 0x06, 0x02, 0x03, 0x01, 0x09, 0x02}));
   EXPECT_EQ(KeyAt(43), (std::vector<uint8_t>{0x20, 0x00, 0x14}));
-  EXPECT_NE(m_page->GetPollingChoice(), 3);
+  EXPECT_NE(Settings().Shown(StageField::PollingRate), 3);
   EXPECT_EQ(m_page->KeyButtonAt(43)->GetDefaultFlag(), 1);
 }
 
@@ -217,7 +217,7 @@ TEST_F(ProfileBarTest, ProfileChangeNotificationReloadsTheList) {
   ASSERT_TRUE(test::WaitFor([&] { return m_combo->GetCount() == 2; }));
   EXPECT_EQ(m_combo->GetItemText(1), "profile2");
   EXPECT_EQ(m_combo->GetCurSel(), 0);
-  EXPECT_EQ(m_page->ProfileSwitchCount(), 0);
+  EXPECT_EQ(BarPanel().ProfileSwitchCount(), 0);
   Device().CloseNotificationLink(false);
 }
 

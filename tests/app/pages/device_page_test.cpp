@@ -7,7 +7,7 @@
 namespace tarn {
 namespace {
 
-constexpr const char* kPicture = R"(<KeyboardDevice>
+constexpr const char* kPicture = R"(<PlainDevicePage>
   <VerticalLayout>
     <HorizontalLayout name="SelectPanel">
       <Button name="key_0"/><Button name="key_5"/><Button name="key_10"/><Button name="key_x"/>
@@ -18,12 +18,13 @@ constexpr const char* kPicture = R"(<KeyboardDevice>
     <TabLayout name="device_function_switch"><Control/><Control/><Control/><Control/></TabLayout>
     <TabLayout name="device_key_function_switch"><Control/><Control/><Control/></TabLayout>
   </VerticalLayout>
-</KeyboardDevice>)";
+</PlainDevicePage>)";
 
 struct PageFixture : ::testing::Test {
   void SetUp() override {
     test::App();
-    RegisterDevicePageControls();
+    // A page of the base class alone, whatever the device classes register.
+    CControlFactory::Instance().RegistControl("PlainDevicePage", []() -> CControlUI* { return new CDevicePageUI(); });
     page = dynamic_cast<CDevicePageUI*>(CDialogBuilder().CreateFromText(kPicture, nullptr));
     ASSERT_NE(page, nullptr);
     page->SetDevice(std::make_unique<CVantorUSBDevice>());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pages/device_tables.h"
+#include "app/pages/device_classes.h"
+#include "profile/data_folders.h"
+#include "tests/app/pages/pages_test_support.h"
 
 namespace tarn {
 namespace {
@@ -88,16 +90,42 @@ TEST(KnownDeviceList, PartnersAndPages) {
   EXPECT_EQ(list.FindKnownRow(0x320F, 0x5055, 9, 0), -1);
 }
 
-TEST(DeviceTables, PageRowsAndLayouts) {
-  EXPECT_EQ(FindPageRow(0x320F, 0x5055, 1, 0), 1);
-  EXPECT_EQ(FindPageRow(0x320F, 0x0000, 2, 0), 0);
-  EXPECT_EQ(FindPageRow(0x320F, 0x0000, 3, 0), 2);
-  EXPECT_EQ(FindPageRow(0x0C76, 0x0000, 7, 0), 3);
-  EXPECT_EQ(FindPageRow(0x320F, 0x5088, 9, 0), -1);  // the receiver has no page of its own
-  EXPECT_EQ(FindPageRow(0x320F, 0x5055, 1, 255), -1);
-  EXPECT_EQ(DeviceLayoutTable()[1].keyCount, 170);
-  EXPECT_EQ(DeviceLayoutTable()[2].syncEnabled, false);
-  EXPECT_STREQ(DevicePageTable()[3].folderName, "HD");
+TEST(DeviceClasses, FoundByTheirCommandInterfaceAndKind) {
+  test::App();  // the program's table
+  struct Case {
+    uint16_t vendor, product, type, role;
+    int pageRow;  // -1: no class
+  };
+  const Case cases[] = {
+      {0x320F, 0x5055, 1, 0, 1},   {0x320F, 0x0000, 2, 0, 0}, {0x320F, 0x0000, 3, 0, 2}, {0x0C76, 0x0000, 7, 0, 3},
+      {0x320F, 0x5088, 9, 0, -1},  // the receiver has no page of its own
+      {0x320F, 0x5055, 1, 255, -1},
+  };
+  for (const Case& c : cases) {
+    const DeviceClassRow* row = FindDeviceClass(c.vendor, c.product, c.type, c.role);
+    EXPECT_EQ(row ? KindRow(row->kind).pageRow : -1, c.pageRow) << c.vendor << ":" << c.product << " type " << c.type;
+  }
+  EXPECT_EQ(FindDeviceClassOfKind(DeviceKind::Keyboard)->keyCount, 170);
+  EXPECT_EQ(FindDeviceClassOfKind(DeviceKind::MousePad)->syncEnabled, false);
+  EXPECT_STREQ(KindRow(DeviceKind::Headset).folder, "HD");
+}
+
+TEST(DeviceKinds, EveryNumberingOfAKindAgrees) {
+  for (int k = 0; k < kDeviceKindCount; ++k) {
+    const DeviceKindRow& row = KindRow(static_cast<DeviceKind>(k));
+    EXPECT_EQ(KindRowOfPageRow(row.pageRow), &row);
+    EXPECT_EQ(KindRowOfCategory(row.category), &row);
+    EXPECT_EQ(KindRowOfType(row.cableType), &row);
+    if (row.receiverType != 0) {
+      EXPECT_EQ(KindRowOfType(row.receiverType), &row);
+    }
+    EXPECT_EQ(DeviceFolderName(row.category), row.folder);
+    EXPECT_EQ(DeviceVariantIndex(row.category), row.variantIndex);
+  }
+  EXPECT_EQ(CategoryOfType(kTypeKeyboardReceiver), kCategoryKeyboard);
+  EXPECT_EQ(CategoryOfType(kTypeMouseReceiver), kCategoryMouse);
+  EXPECT_EQ(KindRowOfType(0), nullptr);
+  EXPECT_EQ(CategoryOfType(5), 0);
 }
 
 }  // namespace

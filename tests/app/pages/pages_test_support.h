@@ -12,7 +12,7 @@
 #include "app/pages/device_page_ui.h"
 #include "app/pages/device_pages.h"
 #include "app/pages/mp_device_power_ui.h"
-#include "app/pages/register_controls.h"
+#include "app/device_classes.h"
 #include "ui/container.h"
 #include "ui/dialog_builder.h"
 #include "ui/resource_manager.h"
@@ -29,7 +29,7 @@ inline QApplication& App() {
     // Each test may run in a process of its own: every one gets the skin and
     // the page controls, whichever test ran first.
     CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin");
-    RegisterDevicePageControls();
+    RegisterDeviceClasses();
     return made;
   }();
   return *app;

@@ -62,8 +62,8 @@ class CDeviceProfileUI : public CHorizontalLayoutUI {
   // Page 1-8 selected, the others cleared (no notification); another number
   // clears the first seven. Nothing unless all eight buttons exist.
   void SelectOpTab(int page);
-  // The page number of an op tab button name, 0 for other names.
-  static int OpTabPage(const std::string& name);
+  // The name of the op tab button of page 1-8; null for other numbers.
+  static const char* OpTabName(int page);
 
  private:
   CComboUI* Combo();

@@ -1,4 +1,4 @@
-#include "app/notify_router.h"
+#include "ui/notify_router.h"
 
 #include "ui/ui_string.h"
 
@@ -10,6 +10,11 @@ void CNotifyRouter::OnName(const std::string& type, const std::string& name, Han
 
 void CNotifyRouter::OnPrefix(const std::string& type, const std::string& prefix, IndexHandler handler) {
   m_prefixes[{type, MakeLower(prefix)}] = std::move(handler);
+}
+
+void CNotifyRouter::Clear() {
+  m_names.clear();
+  m_prefixes.clear();
 }
 
 bool CNotifyRouter::Route(TNotifyUI& msg) const {

@@ -21,6 +21,9 @@ class CNotifyRouter {
   void OnPrefix(const std::string& type, const std::string& prefix, IndexHandler handler);
   // True when a handler took the notification.
   bool Route(TNotifyUI& msg) const;
+  // Forgets every row (a page's rows are taken anew when the page changes).
+  void Clear();
+  bool IsEmpty() const { return m_names.empty() && m_prefixes.empty(); }
 
  private:
   struct NameEntry {

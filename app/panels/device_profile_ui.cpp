@@ -1,4 +1,4 @@
-#include "app/keyboard_page/device_profile_ui.h"
+#include "app/panels/device_profile_ui.h"
 
 #include <algorithm>
 
@@ -48,10 +48,8 @@ COptionUI* CDeviceProfileUI::OpTab(int page) const {
   return dynamic_cast<COptionUI*>(FindSubControl(kOpTabs[page - 1]));
 }
 
-int CDeviceProfileUI::OpTabPage(const std::string& name) {
-  for (int i = 0; i < kPageCount; ++i)
-    if (EqualsNoCase(name, kOpTabs[i])) return i + 1;
-  return 0;
+const char* CDeviceProfileUI::OpTabName(int page) {
+  return page >= 1 && page <= kPageCount ? kOpTabs[page - 1] : nullptr;
 }
 
 void CDeviceProfileUI::FillCombo() {

@@ -1,0 +1,23 @@
+#pragma once
+// What a device page asks of each panel it hosts. A panel owns its controls,
+// its routes and its device calls; the page only forwards to it. The base
+// every panel derives from is CPanel (app/panels/panel.h).
+namespace tarn {
+
+class CNotifyRouter;
+
+class IPagePanel {
+ public:
+  virtual ~IPagePanel() = default;
+  // Once, when the page is built: before the page's own building, so that
+  // what a panel selects (the profile) is there for it.
+  virtual void Init() {}
+  // The panel's rows: full names and numbered prefixes.
+  virtual void AddRoutes(CNotifyRouter& router) = 0;
+  // Shows the device's state in the panel's controls (UI thread).
+  virtual void Refresh() {}
+  virtual void OnLanguageChanged() {}
+  virtual void OnScreenSize(int width, int height) {}
+};
+
+}  // namespace tarn
