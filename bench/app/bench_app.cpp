@@ -15,6 +15,7 @@
 
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/main_wnd.h"
+#include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "app/startup.h"
 #include "platform/paths.h"

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     };
     time("UpdateKeyCaptions", [&] { page->UpdateKeyCaptions(); });
     time("RefreshPanels", [&] { page->RefreshPanels(); });
-    time("ReloadProfile", [&] { page->ReloadProfile(); });
+    time("ReloadProfile", [&] { device.ReloadProfile(); });
     time("CheckMacroKeys", [&] { page->CheckMacroKeys(); });
     time("WriteSettings", [&] { device.WriteSettingsRecord(nullptr, 0, 1, 0, 0); });
     time("Macros", [&] { device.DownloadMacroNumbers(device.GetMacroNumbers()); });

@@ -192,26 +192,17 @@ TEST_F(DeviceTest, LightThreadStepsOnlyWhileOpenAndNotSynchronised) {
   EXPECT_EQ(CountLines("MS灯光线程设定退出"), 1u);
 }
 
-TEST_F(DeviceTest, ControlLightTellsAKeyboardWhenSwitchedOn) {
+TEST_F(DeviceTest, ControlLightIsOnlyAFlagForTheBase) {
   ASSERT_TRUE(m_device.OpenCommandLink(false, Path(KeyboardLink::Cable, 4)));
-  auto requests = [&] {
-    // The command goes on the device's worker: its completion ends it.
-    while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    uint64_t count = 0;
-    m_keyboard.WithFirmware([&](CKeyboardFirmware& f) { count = f.HostLightRequestCount(); });
-    return count;
-  };
   m_device.SetControlLight(true);
   EXPECT_TRUE(m_device.m_bControlLight);
-  EXPECT_EQ(requests(), 1u);
   m_device.SetControlLight(false);
   EXPECT_FALSE(m_device.m_bControlLight);
-  EXPECT_EQ(requests(), 1u);
-  m_device.SetControlLight(true);
-  EXPECT_EQ(requests(), 2u);
-  m_device.m_nCategory = 2;  // a mouse does not get the keyboard's command
-  m_device.SetControlLight(true);
-  EXPECT_EQ(requests(), 2u);
+  // Telling the device is its class's business: the base sends nothing.
+  while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  uint64_t requests = 1;
+  m_keyboard.WithFirmware([&](CKeyboardFirmware& f) { requests = f.HostLightRequestCount(); });
+  EXPECT_EQ(requests, 0u);
 }
 
 TEST_F(DeviceTest, LedEntriesAndTheirButtons) {

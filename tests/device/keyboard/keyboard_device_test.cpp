@@ -77,6 +77,25 @@ class KeyboardDeviceTest : public ::testing::Test {
   CVantorKeyboardDevice m_device;
 };
 
+TEST_F(KeyboardDeviceTest, ControlLightTellsTheKeyboardWhenSwitchedOn) {
+  Open(KeyboardLink::Cable);
+  auto requests = [&] {
+    // The command goes on the device's worker: its completion ends it.
+    while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    uint64_t count = 0;
+    m_keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { count = f.HostLightRequestCount(); });
+    return count;
+  };
+  m_device.SetControlLight(true);
+  EXPECT_TRUE(m_device.m_bControlLight);
+  EXPECT_EQ(requests(), 1u);
+  m_device.SetControlLight(false);
+  EXPECT_FALSE(m_device.m_bControlLight);
+  EXPECT_EQ(requests(), 1u);
+  m_device.SetControlLight(true);
+  EXPECT_EQ(requests(), 2u);
+}
+
 TEST_F(KeyboardDeviceTest, ConnectReadsLayoutThenSettingsInOrder) {
   Open(KeyboardLink::Cable);
   // The keyboard runs settings block 2 in a custom colour.
