@@ -17,6 +17,7 @@
 #include "app/app_messages.h"
 #include "app/control_classes.h"
 #include "app/main_wnd.h"
+#include "app/pages/device_pages.h"
 #include "app/set_wnd.h"
 #include "app/update_list_item.h"
 #include "emulator/virtual_bus.h"
@@ -65,7 +66,7 @@ class SetWndFixture : public ::testing::Test {
     wnd = std::make_unique<CTrayMainWnd>();
     wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
     wnd->show();
-    ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && wnd->CurrentKeyboardPage() != nullptr; },
+    ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && wnd->Pages()->CurrentPage() != nullptr; },
                               8000));
     ASSERT_TRUE(test::WaitFor([this] { return wnd->isVisible(); }, 3000));
     ASSERT_TRUE(test::WaitFor([this] { return InstalledDevicesOf(wnd->Pages())[1].bPresent; }, 8000));
