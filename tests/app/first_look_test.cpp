@@ -99,7 +99,7 @@ TEST_F(FirstLookTest, SystemPageSwitchesTheAutostartEntry) {
   wnd = std::make_unique<CTrayMainWnd>();
   wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
   wnd->show();
-  ASSERT_TRUE(test::WaitFor([this] { return wnd->CurrentKeyboardPage() != nullptr && ShownEntry() != nullptr; }, 8000));
+  ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && wnd->Pages()->CurrentPage() != nullptr && ShownEntry() != nullptr; }, 8000));
   auto* box = dynamic_cast<COptionUI*>(wnd->FindControl("autostart_option"));
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->IsSelected());

@@ -81,7 +81,15 @@ class MainWndFixture : public ::testing::Test {
     return wnd->Pages() != nullptr ? dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage()) : nullptr;
   }
   keyboard::CVantorKeyboardDevice* Keyboard() const { return KeyboardPage()->Keyboard(); }
+  // Everything posted to the keyboard's worker has completed.
+  void Settle() {
+    EXPECT_TRUE(test::WaitFor([this] {
+      CKeyboardPageUI* page = KeyboardPage();
+      return page == nullptr || !page->Keyboard()->IsBusy();
+    }));
+  }
   uint8_t SettingsByte(size_t byte) {
+    Settle();
     uint8_t value = 0;
     keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { value = f.SettingsBlock(f.ActiveBlock())[byte]; });
     return value;
@@ -89,9 +97,21 @@ class MainWndFixture : public ::testing::Test {
   // Commands other than the status poll, which runs on its own timer
   // whatever the test does.
   size_t CommandCount() {
+    Settle();
     size_t count = 0;
     keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) {
       for (const auto& entry : f.CommandLog()) count += entry.command != keyboard::kCmdReadPower ? 1 : 0;
+    });
+    return count;
+  }
+  // Commands other than those the heartbeat and the light stream send on
+  // their own (light frames, power polls, receiver queries, host light).
+  size_t ConfigurationCommandCount() {
+    Settle();
+    size_t count = 0;
+    keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) {
+      for (const auto& entry : f.CommandLog())
+        if (entry.command != 0x12 && entry.command != 0x1A && entry.command != 0xAA && entry.command != 0x1C) ++count;
     });
     return count;
   }
@@ -213,12 +233,12 @@ TEST_F(MainWndFixture, DefaultsAfterTheUserConfirms) {
   AnswerNextBox("cancel_btn", &text);
   Send(button.get(), "click");
   EXPECT_EQ(text, wnd->Translate("message_text_22"));
-  EXPECT_EQ(CommandCount(), 0u);
+  EXPECT_EQ(ConfigurationCommandCount(), 0u);
   EXPECT_EQ(SettingsByte(kPollingByte), 3);
 
   AnswerNextBox("confirm_btn", &text);
   Send(button.get(), "click");
-  EXPECT_GT(CommandCount(), 0u);
+  EXPECT_GT(ConfigurationCommandCount(), 0u);
   EXPECT_EQ(SettingsByte(kPollingByte), Keyboard()->Stages().PollingRate());
   EXPECT_NE(Keyboard()->Stages().PollingRate(), 3) << "the default profile should not poll at option 3";
 }

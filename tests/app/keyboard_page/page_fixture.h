@@ -106,8 +106,16 @@ class KeyboardPageFixture : public ::testing::Test {
     Device().OnDeviceConnected();
     Device().StopLightThread();
   }
+  // Everything posted to the device's worker has completed.
+  void Settle() {
+    if (m_host != nullptr && m_host->GetDevice() != nullptr) {
+      EXPECT_TRUE(WaitFor([this] { return !m_host->GetDevice()->IsBusy(); }));
+    }
+  }
+  // The firmware model as the device left it once its posted work was done.
   template <typename F>
   auto Firmware(F use) {
+    Settle();
     decltype(use(std::declval<emu::CKeyboardFirmware&>())) result{};
     m_keyboard.WithFirmware([&](emu::CKeyboardFirmware& f) { result = use(f); });
     return result;
@@ -132,6 +140,7 @@ class KeyboardPageFixture : public ::testing::Test {
     ASSERT_NE(control, nullptr) << name;
     QWidget* widget = control->GetWidget();
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    Settle();
   }
 
   std::string m_skin;

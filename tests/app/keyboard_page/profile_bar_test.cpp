@@ -43,6 +43,7 @@ class ProfileBarTest : public KeyboardPageFixture {
   void Choose(int index) { m_combo->setCurrentIndex(index); }
   void WaitForSwitches(int count) {
     ASSERT_TRUE(test::WaitFor([&] { return BarPanel().ProfileSwitchCount() >= count; }));
+    Settle();  // and the device has taken the profile
   }
   std::vector<uint8_t> KeyAt(int row) {
     return Firmware([&](emu::CKeyboardFirmware& f) {
