@@ -51,7 +51,7 @@ class LightingServicesTest : public ::testing::Test {
     wnd->SetMessageBus(&bridge.Server());
     wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
     wnd->show();
-    ASSERT_TRUE(test::WaitFor([this] { return wnd->CurrentKeyboardPage() != nullptr; }, 8000));
+    ASSERT_TRUE(test::WaitFor([this] { return wnd->Pages() != nullptr && dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage()) != nullptr; }, 8000));
     ASSERT_TRUE(test::WaitFor([this] { return Keyboard()->IsLightThreadRunning(); }, 8000));
     ASSERT_TRUE(peer.Connect(path, "LightingPeer"));
     test::Pump(50);
@@ -63,7 +63,7 @@ class LightingServicesTest : public ::testing::Test {
     wnd.reset();
     CResourceManager::Instance().Release();
   }
-  keyboard::CVantorKeyboardDevice* Keyboard() const { return wnd->CurrentKeyboardPage()->Keyboard(); }
+  keyboard::CVantorKeyboardDevice* Keyboard() const { return dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage())->Keyboard(); }
   template <typename F>
   auto Firmware(F use) {
     decltype(use(std::declval<emu::CKeyboardFirmware&>())) result{};

@@ -197,7 +197,7 @@ TEST_F(MainWndFixture, WithoutCurrentDeviceDeviceActionsDoNothing) {
   for (const char* name : {"device_switch", "device_power_switch"})
     EXPECT_FALSE(wnd->FindControl(name)->IsVisible()) << name;
   keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");
-  ASSERT_TRUE(test::WaitFor([this] { return wnd->CurrentKeyboardPage() != nullptr; }, 8000));
+  ASSERT_TRUE(test::WaitFor([this] { return KeyboardPage() != nullptr; }, 8000));
   for (const char* name : {"device_switch", "device_power_switch"})
     EXPECT_TRUE(wnd->FindControl(name)->IsVisible()) << name;
   EXPECT_FALSE(wnd->FindControl("No_device_Link")->IsVisible());
