@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "app/app_messages.h"
+#include "app/work_tool_block.h"
 #include "platform/debug_output.h"
 
 namespace tarn {
@@ -25,25 +26,29 @@ bool CBusBridge::Start(const std::string& path, Handler handler, PeerNamedHandle
         Qt::QueuedConnection);
   };
   return m_server.Start(path, [this, context](int peerId, const BusMessage& message) {
-    // On the bus thread: hand a copy to the UI thread.
-    QMetaObject::invokeMethod(
-        context,
-        [this, peerId, message]() {
-          uint32_t id = CMessageRegistry::Instance().Find(message.name);
-          if (id == 0) {
-            DebugOutputF("bus message %s is not registered", message.name.c_str());
-            return;
-          }
-          if (m_handler) m_handler(id, message, peerId);
-        },
-        Qt::QueuedConnection);
+    // On the bus thread. Sound data are a stream: only the newest counts.
+    bool replaceable = message.name == kCopyDataMessageName && (message.lParam == 1 || message.lParam == 2);
+    if (m_inbox.Push(peerId, message, replaceable))
+      QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
   }, onNamed);
+}
+
+void CBusBridge::Deliver() {
+  for (auto& [peerId, message] : m_inbox.TakeAll()) {
+    uint32_t id = CMessageRegistry::Instance().Find(message.name);
+    if (id == 0) {
+      DebugOutputF("bus message %s is not registered", message.name.c_str());
+      continue;
+    }
+    if (m_handler) m_handler(id, message, peerId);
+  }
 }
 
 void CBusBridge::Stop() {
   m_server.Stop();
   // Drops deliveries still queued for the UI thread.
   m_pContext.reset();
+  m_inbox.TakeAll();
 }
 
 }  // namespace tarn

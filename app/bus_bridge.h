@@ -1,5 +1,6 @@
 #pragma once
-// Carries messages from the message bus to the UI thread. A message whose
+// Carries messages from the message bus to the UI thread through a bounded
+// inbox (sound data: only the newest of each kind waits). A message whose
 // name was registered (CMessageRegistry) reaches the handler with its number;
 // any other name is dropped.
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/bus_inbox.h"
 #include "platform/bus_message.h"
 #include "platform/message_bus.h"
 
@@ -18,13 +20,14 @@ class CBusBridge {
  public:
   // Called on the UI thread.
   using Handler = std::function<void(uint32_t id, const BusMessage& message, int peerId)>;
-  // A peer named itself; called on the UI thread.
-  using PeerNamedHandler = std::function<void(const std::string& name)>;
 
   CBusBridge();
   ~CBusBridge();
   CBusBridge(const CBusBridge&) = delete;
   CBusBridge& operator=(const CBusBridge&) = delete;
+
+  // A peer named itself; called on the UI thread.
+  using PeerNamedHandler = std::function<void(const std::string& name)>;
 
   bool Start(const std::string& path, Handler handler, PeerNamedHandler named = {});
   void Stop();
@@ -32,9 +35,12 @@ class CBusBridge {
   CMessageBusServer& Server() { return m_server; }
 
  private:
+  void Deliver();
+
   CMessageBusServer m_server;
   Handler m_handler;
   PeerNamedHandler m_named;
+  CBusInbox m_inbox;
   // Queued deliveries die with it, so none arrives after Stop.
   std::unique_ptr<QObject> m_pContext;
 };

@@ -74,6 +74,11 @@ CStartup::Result CStartup::Start() {
   AppMessages().activation = activation;
 
   if (!m_lock.TryAcquire("Tarn")) {
+    if (!m_lock.Problem().empty()) {
+      std::fprintf(stderr, "tarn: %s\n", m_lock.Problem().c_str());
+      UnloadFonts();
+      return Result::Failed;
+    }
     bool told = SendActivation(1000);
     if (!told) std::fprintf(stderr, "tarn: another instance holds the lock but does not answer on the bus\n");
     UnloadFonts();

@@ -16,7 +16,9 @@ struct BusMessage {
 };
 
 // The largest frame either side accepts; a larger one closes the connection.
-constexpr uint32_t kMaxBusFrame = 16u * 1024u * 1024u;
+// The largest message the bus knows is the sound spectrum (2000 data bytes,
+// a 38-character name and 22 bytes of fields); docs/message-bus.md lists them.
+constexpr uint32_t kMaxBusFrame = 4096;
 // The first message a peer sends to give itself a name (bytes = the name).
 constexpr const char* kBusHelloName = "@hello";
 

@@ -1,17 +1,20 @@
 #include "platform/message_bus.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/debug_output.h"
 #include "platform/paths.h"
+#include "platform/runtime_folder.h"
 
 namespace tarn {
 namespace {
@@ -24,34 +27,53 @@ bool MakeAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-uint32_t FrameLength(const std::vector<uint8_t>& inbox) {
-  return static_cast<uint32_t>(inbox[0]) | static_cast<uint32_t>(inbox[1]) << 8 |
-         static_cast<uint32_t>(inbox[2]) << 16 | static_cast<uint32_t>(inbox[3]) << 24;
+// What one peer may make the bus read in one round before the others get
+// their turn.
+constexpr size_t kReadSlice = 64u * 1024u;
+constexpr size_t kReadChunk = 16u * 1024u;
+// How long the listener rests when the process is out of descriptors.
+constexpr int kAcceptPauseMs = 1000;
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left) + 1;
 }
 
 }  // namespace
 
-CMessageBusServer::~CMessageBusServer() { Stop(); }
+CMessageBusServer::CMessageBusServer() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CMessageBusServer::~CMessageBusServer() {
+  Stop();
+  if (m_wakeFd >= 0) ::close(m_wakeFd);
+}
 
 bool CMessageBusServer::Start(const std::string& path, Handler handler, PeerNamedHandler named) {
   Stop();
   sockaddr_un address{};
-  if (!MakeAddress(path, address)) return false;
+  if (m_wakeFd < 0 || !MakeAddress(path, address)) return false;
   auto slash = path.rfind('/');
-  if (slash != std::string::npos) EnsureFolder(path.substr(0, slash + 1));
+  std::string problem;
+  if (slash != std::string::npos && !PrepareRuntimeFolder(path.substr(0, slash + 1), problem)) {
+    DebugOutputF("message bus: %s", problem.c_str());
+    return false;
+  }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
+  // Removes a stale socket (or a link left in its place: unlink never follows it).
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
     DebugOutputF("message bus: cannot listen on %s: %s", path.c_str(), std::strerror(errno));
     ::close(fd);
     return false;
   }
-  ::chmod(path.c_str(), 0600);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::chmod(path.c_str(), 0600);
   m_path = path;
   m_listenFd = fd;
   m_handler = std::move(handler);
   m_named = std::move(named);
+  m_acceptPausedUntil = {};
   m_stop.Reset();
   m_thread = std::thread([this] { Run(); });
   return true;
@@ -69,6 +91,23 @@ void CMessageBusServer::Stop() {
   ::unlink(m_path.c_str());
 }
 
+void CMessageBusServer::Wake() {
+  uint64_t one = 1;
+  ssize_t ignored = ::write(m_wakeFd, &one, sizeof one);
+  (void)ignored;
+}
+
+int CMessageBusServer::PollTimeoutMs() const {
+  int timeout = -1;
+  auto sooner = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+  if (m_acceptPausedUntil != Clock::time_point{}) sooner(MillisecondsUntil(m_acceptPausedUntil));
+  for (const auto& [id, peer] : m_peers) {
+    if (peer->partialSince != Clock::time_point{})
+      sooner(MillisecondsUntil(peer->partialSince + std::chrono::milliseconds(kBusPartialFrameMs)));
+  }
+  return timeout;
+}
+
 void CMessageBusServer::Run() {
   std::vector<pollfd> fds;
   std::vector<int> ids;
@@ -76,66 +115,133 @@ void CMessageBusServer::Run() {
     fds.clear();
     ids.clear();
     fds.push_back({m_stop.Fd(), POLLIN, 0});
-    fds.push_back({m_listenFd, POLLIN, 0});
+    fds.push_back({m_wakeFd, POLLIN, 0});
+    if (m_acceptPausedUntil != Clock::time_point{} && Clock::now() >= m_acceptPausedUntil) m_acceptPausedUntil = {};
+    // A paused listener is left out of the poll, so a full descriptor table
+    // does not make the thread spin.
+    fds.push_back({m_acceptPausedUntil == Clock::time_point{} ? m_listenFd : -1, POLLIN, 0});
+    int timeout;
     {
       std::lock_guard<std::mutex> lock(m_peersMutex);
       for (auto& [id, peer] : m_peers) {
-        fds.push_back({peer->fd, POLLIN, 0});
+        short events = POLLIN;
+        if (peer->outbox.size() > peer->outboxStart) events |= POLLOUT;
+        fds.push_back({peer->fd, events, 0});
         ids.push_back(id);
       }
+      timeout = PollTimeoutMs();
     }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), timeout) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (fds[0].revents != 0) return;
-    if (fds[1].revents & POLLIN) Accept();
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (fds[i + 2].revents == 0) continue;
-      std::shared_ptr<Peer> peer;
-      {
-        std::lock_guard<std::mutex> lock(m_peersMutex);
-        auto found = m_peers.find(ids[i]);
-        if (found != m_peers.end()) peer = found->second;
-      }
-      if (peer && !ReadFrom(ids[i], *peer)) Drop(ids[i]);
+    if (fds[1].revents != 0) {
+      uint64_t count = 0;
+      ssize_t ignored = ::read(m_wakeFd, &count, sizeof count);
+      (void)ignored;
     }
+    for (size_t i = 0; i < ids.size(); ++i) {
+      short revents = fds[i + 3].revents;
+      if (revents == 0) continue;
+      std::shared_ptr<Peer> peer = m_peers.at(ids[i]);  // only this thread erases peers
+      if (revents & POLLOUT) WriteTo(*peer);
+      if (revents & (POLLIN | POLLHUP | POLLERR)) ReadFrom(ids[i], *peer);
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_peersMutex);
+      auto now = Clock::now();
+      for (auto& [id, peer] : m_peers) {
+        if (peer->partialSince != Clock::time_point{} && peer->dropReason.empty() &&
+            now - peer->partialSince >= std::chrono::milliseconds(kBusPartialFrameMs))
+          peer->dropReason = "a frame was left unfinished";
+      }
+    }
+    DropMarked();
+    if (fds[2].fd >= 0 && (fds[2].revents & POLLIN)) Accept();
   }
 }
 
 void CMessageBusServer::Accept() {
-  for (;;) {
+  for (int i = 0; i < kMaxBusPeers; ++i) {
     int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        DebugOutputF("message bus: cannot accept a peer (%s); the listener rests %d ms", std::strerror(errno),
+                     kAcceptPauseMs);
+        m_acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
+      }
+      return;
+    }
+    if (PeerCount() >= kMaxBusPeers) DropIdlest();
     auto peer = std::make_shared<Peer>();
     peer->fd = fd;
+    peer->lastHeard = Clock::now();
     std::lock_guard<std::mutex> lock(m_peersMutex);
     m_peers[m_nextPeerId++] = peer;
   }
 }
 
-bool CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
-  uint8_t buffer[4096];
-  for (;;) {
-    ssize_t got = ::recv(peer.fd, buffer, sizeof buffer, 0);
-    if (got == 0) return false;
+void CMessageBusServer::DropIdlest() {
+  {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    std::shared_ptr<Peer> idlest;
+    for (auto& [id, peer] : m_peers) {
+      if (peer->dropReason.empty() && (!idlest || peer->lastHeard < idlest->lastHeard)) idlest = peer;
+    }
+    if (idlest) idlest->dropReason = "the peer limit was reached and it was idle the longest";
+  }
+  DropMarked();
+}
+
+void CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
+  size_t taken = 0;
+  std::string failure;
+  while (taken < kReadSlice) {
+    uint8_t* room = peer.reader.Reserve(kReadChunk);
+    ssize_t got = ::recv(peer.fd, room, kReadChunk, MSG_DONTWAIT);
+    peer.reader.Commit(got > 0 ? static_cast<size_t>(got) : 0);
+    if (got == 0) {
+      failure = "it closed the connection";
+      break;
+    }
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) failure = std::string("read error: ") + std::strerror(errno);
+      break;
     }
-    peer.inbox.insert(peer.inbox.end(), buffer, buffer + got);
-    if (static_cast<size_t>(got) < sizeof buffer) break;
+    taken += static_cast<size_t>(got);
+    peer.lastHeard = Clock::now();
   }
-  while (peer.inbox.size() >= 4) {
-    uint32_t length = FrameLength(peer.inbox);
-    if (length > kMaxBusFrame) return false;
-    if (peer.inbox.size() < 4u + length) break;
-    auto message = DecodeBusFrame(peer.inbox.data() + 4, length);
-    peer.inbox.erase(peer.inbox.begin(), peer.inbox.begin() + 4 + length);
-    if (!message) return false;
-    if (message->name == kBusHelloName) {
-      std::string name(message->data.begin(), message->data.end());
+  ParseInbox(peerId, peer);
+  if (!failure.empty()) {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    if (peer.dropReason.empty()) peer.dropReason = failure;
+  }
+}
+
+void CMessageBusServer::ParseInbox(int peerId, Peer& peer) {
+  std::vector<BusMessage> messages;
+  std::string failure;
+  bool consumed = false;
+  for (;;) {
+    BusMessage message;
+    uint32_t announced = 0;
+    CBusFrameReader::Result result = peer.reader.Next(message, &announced);
+    if (result == CBusFrameReader::Result::NeedMore) break;
+    if (result == CBusFrameReader::Result::TooLarge) {
+      failure = "it announced a frame of " + std::to_string(announced) + " bytes, over the limit of " +
+                std::to_string(kMaxBusFrame);
+      break;
+    }
+    if (result == CBusFrameReader::Result::Malformed) {
+      failure = "it sent a malformed frame";
+      break;
+    }
+    consumed = true;
+    if (message.name == kBusHelloName) {
+      std::string name(message.data.begin(), message.data.end());
       {
         std::lock_guard<std::mutex> lock(m_peersMutex);
         peer.name = name;
@@ -143,68 +249,114 @@ bool CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
       if (m_named) m_named(peerId, name);
       continue;
     }
-    if (m_handler) m_handler(peerId, *message);
+    messages.push_back(std::move(message));
   }
+  if (!peer.reader.HasPartial()) {
+    peer.partialSince = {};
+  } else if (consumed || peer.partialSince == Clock::time_point{}) {
+    peer.partialSince = Clock::now();
+  }
+  if (!failure.empty()) {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    if (peer.dropReason.empty()) peer.dropReason = failure;
+  }
+  for (const BusMessage& message : messages) {
+    if (m_handler) m_handler(peerId, message);
+  }
+}
+
+void CMessageBusServer::WriteTo(Peer& peer) {
+  std::lock_guard<std::mutex> lock(m_peersMutex);
+  while (peer.outbox.size() > peer.outboxStart && peer.dropReason.empty()) {
+    ssize_t sent = ::send(peer.fd, peer.outbox.data() + peer.outboxStart, peer.outbox.size() - peer.outboxStart,
+                          MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) peer.dropReason = std::string("write error: ") + std::strerror(errno);
+      break;
+    }
+    peer.outboxStart += static_cast<size_t>(sent);
+  }
+  if (peer.outboxStart == peer.outbox.size()) {
+    peer.outbox.clear();
+    peer.outboxStart = 0;
+  }
+}
+
+bool CMessageBusServer::Queue(Peer& peer, const std::vector<uint8_t>& frame) {
+  if (!peer.dropReason.empty()) return false;
+  size_t pending = peer.outbox.size() - peer.outboxStart;
+  if (pending + frame.size() > kBusSendQueueLimit) {
+    peer.dropReason = "its send queue overflowed (it does not read)";
+    return false;
+  }
+  if (peer.outboxStart > peer.outbox.size() / 2) {
+    peer.outbox.erase(peer.outbox.begin(), peer.outbox.begin() + static_cast<std::ptrdiff_t>(peer.outboxStart));
+    peer.outboxStart = 0;
+  }
+  peer.outbox.insert(peer.outbox.end(), frame.begin(), frame.end());
   return true;
 }
 
-void CMessageBusServer::Drop(int peerId) {
+void CMessageBusServer::DropMarked() {
   std::lock_guard<std::mutex> lock(m_peersMutex);
-  auto found = m_peers.find(peerId);
-  if (found == m_peers.end()) return;
-  ::close(found->second->fd);
-  m_peers.erase(found);
+  for (auto it = m_peers.begin(); it != m_peers.end();) {
+    Peer& peer = *it->second;
+    if (peer.dropReason.empty()) {
+      ++it;
+      continue;
+    }
+    DebugOutputF("message bus: peer %d (%s) dropped: %s", it->first, peer.name.empty() ? "anonymous" : peer.name.c_str(),
+                 peer.dropReason.c_str());
+    ::close(peer.fd);
+    it = m_peers.erase(it);
+  }
 }
 
 bool CMessageBusServer::SendTo(int peerId, const BusMessage& message) {
-  std::shared_ptr<Peer> peer;
+  std::vector<uint8_t> frame = EncodeBusFrame(message);
+  if (frame.size() - 4 > kMaxBusFrame) return false;
+  bool queued = false;
   {
     std::lock_guard<std::mutex> lock(m_peersMutex);
     auto found = m_peers.find(peerId);
-    if (found == m_peers.end()) return false;
-    peer = found->second;
+    if (found != m_peers.end()) queued = Queue(*found->second, frame);
   }
-  std::lock_guard<std::mutex> write(peer->writeMutex);
-  // Peer sockets are non-blocking for the reader; a peer that stops reading
-  // loses messages rather than stalling the sender.
-  return WriteBusFrame(peer->fd, message);
-}
-
-std::vector<std::shared_ptr<CMessageBusServer::Peer>> CMessageBusServer::PeersNamed(const std::string& name) const {
-  std::vector<std::shared_ptr<Peer>> result;
-  std::lock_guard<std::mutex> lock(m_peersMutex);
-  for (const auto& [id, peer] : m_peers) {
-    if (peer->name == name) result.push_back(peer);
-  }
-  return result;
+  Wake();
+  return queued;
 }
 
 bool CMessageBusServer::SendToNamed(const std::string& peerName, const BusMessage& message) {
-  bool sent = false;
-  for (auto& peer : PeersNamed(peerName)) {
-    std::lock_guard<std::mutex> write(peer->writeMutex);
-    sent = WriteBusFrame(peer->fd, message) || sent;
+  std::vector<uint8_t> frame = EncodeBusFrame(message);
+  if (frame.size() - 4 > kMaxBusFrame) return false;
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    for (auto& [id, peer] : m_peers) {
+      if (peer->name == peerName) queued = Queue(*peer, frame) || queued;
+    }
   }
-  return sent;
+  Wake();
+  return queued;
 }
 
 int CMessageBusServer::Broadcast(const BusMessage& message) {
-  std::vector<std::shared_ptr<Peer>> peers;
+  std::vector<uint8_t> frame = EncodeBusFrame(message);
+  if (frame.size() - 4 > kMaxBusFrame) return 0;
+  int count = 0;
   {
     std::lock_guard<std::mutex> lock(m_peersMutex);
-    for (const auto& [id, peer] : m_peers) peers.push_back(peer);
+    for (auto& [id, peer] : m_peers) count += Queue(*peer, frame) ? 1 : 0;
   }
-  int count = 0;
-  for (auto& peer : peers) {
-    std::lock_guard<std::mutex> write(peer->writeMutex);
-    if (WriteBusFrame(peer->fd, message)) ++count;
-  }
+  Wake();
   return count;
 }
 
 int CMessageBusServer::PeerCount() const {
   std::lock_guard<std::mutex> lock(m_peersMutex);
-  return static_cast<int>(m_peers.size());
+  int count = 0;
+  for (const auto& [id, peer] : m_peers) count += peer->dropReason.empty() ? 1 : 0;
+  return count;
 }
 
 CMessageBusClient::~CMessageBusClient() { Close(); }

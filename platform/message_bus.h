@@ -2,6 +2,16 @@
 // The local message bus: a Unix stream socket in the runtime folder where the
 // running instance listens and other programs (a second start, tools, the
 // audio capture program) connect. Messages go to one named peer or to all.
+//
+// No peer can stall or starve the bus: every socket is non-blocking and only
+// the bus thread touches it. Replies wait in a bounded queue per peer; a peer
+// whose queue overflows, that announces a frame over kMaxBusFrame, that
+// leaves a frame unfinished for kBusPartialFrameMs or that sends garbage is
+// disconnected (the debug output says why). Input is read in bounded slices
+// per peer and round, so a flood from one peer delays the others by at most
+// one slice. At most kMaxBusPeers peers are connected; a new one then takes
+// the place of the peer idle the longest.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,56 +21,74 @@
 #include <thread>
 #include <vector>
 
+#include "platform/bus_frame_reader.h"
 #include "platform/bus_message.h"
 #include "platform/stop_event.h"
 
 namespace tarn {
 
-// The listening side, owned by the running instance.
+constexpr int kMaxBusPeers = 64;
+constexpr size_t kBusSendQueueLimit = 256u * 1024u;
+constexpr int kBusPartialFrameMs = 5000;
+
 class CMessageBusServer {
  public:
   // Called on the bus thread for each message a peer sends (the hello frame
-  // excepted). peerId identifies the sender for a reply.
+  // excepted). peerId identifies the sender for a reply. It must not block.
   using Handler = std::function<void(int peerId, const BusMessage&)>;
+  // Called on the bus thread when a peer names itself (its hello frame).
+  using PeerNamedHandler = std::function<void(int peerId, const std::string& name)>;
 
-  CMessageBusServer() = default;
+  CMessageBusServer();
   ~CMessageBusServer();
   CMessageBusServer(const CMessageBusServer&) = delete;
   CMessageBusServer& operator=(const CMessageBusServer&) = delete;
 
-  // Called on the bus thread when a peer names itself (its hello frame).
-  using PeerNamedHandler = std::function<void(int peerId, const std::string& name)>;
-
   // Listens on path (a stale socket file there is replaced: the caller holds
-  // the instance lock). False when the socket cannot be made.
+  // the instance lock). False when the socket cannot be made or its folder
+  // is not this user's own (see runtime_folder.h).
   bool Start(const std::string& path, Handler handler, PeerNamedHandler named = {});
   void Stop();
   bool Running() const { return m_thread.joinable(); }
 
+  // The sends queue the frame for the bus thread and return at once, from
+  // any thread. True when queued for the peer.
   bool SendTo(int peerId, const BusMessage& message);
-  // Sends to every peer that named itself `peerName`; false when none did.
+  // Queues for every peer that named itself `peerName`; false when none did.
   bool SendToNamed(const std::string& peerName, const BusMessage& message);
-  // Sends to every connected peer; returns how many received it.
+  // Queues for every connected peer; returns for how many.
   int Broadcast(const BusMessage& message);
   int PeerCount() const;
   // Whether a connected peer named itself `peerName`.
   bool HasPeer(const std::string& peerName) const { return !PeersNamed(peerName).empty(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct Peer {
     int fd = -1;
     std::string name;
-    std::vector<uint8_t> inbox;
-    std::mutex writeMutex;
+    CBusFrameReader reader;
+    Clock::time_point partialSince;   // when the unfinished frame began
+    Clock::time_point lastHeard;
+    std::vector<uint8_t> outbox;
+    size_t outboxStart = 0;           // first byte not sent yet
+    std::string dropReason;           // set: the bus thread drops it
   };
   void Run();
   void Accept();
-  bool ReadFrom(int peerId, Peer& peer);
-  void Drop(int peerId);
-  std::vector<std::shared_ptr<Peer>> PeersNamed(const std::string& name) const;
+  void ReadFrom(int peerId, Peer& peer);
+  void ParseInbox(int peerId, Peer& peer);
+  void WriteTo(Peer& peer);
+  bool Queue(Peer& peer, const std::vector<uint8_t>& frame);
+  void DropMarked();
+  void DropIdlest();
+  int PollTimeoutMs() const;
+  void Wake();
 
   std::string m_path;
   int m_listenFd = -1;
+  int m_wakeFd = -1;
+  Clock::time_point m_acceptPausedUntil;
   Handler m_handler;
   PeerNamedHandler m_named;
   CStopEvent m_stop;

@@ -6,7 +6,8 @@
 //                     does (an installation), else /usr/share/tarn.
 //   user data       - $XDG_DATA_HOME/Tarn (default ~/.local/share/Tarn)
 //   settings        - $XDG_CONFIG_HOME/Tarn (default ~/.config/Tarn)
-//   runtime         - $XDG_RUNTIME_DIR (default /tmp/tarn-<uid>): lock and bus
+//   runtime         - $XDG_RUNTIME_DIR (default /tmp/tarn-<uid>): lock and bus;
+//                     used only once runtime_folder.h accepts it
 // Every folder path returned ends with '/'.
 #include <string>
 

@@ -18,4 +18,12 @@ std::string VFormat(const char* format, va_list args) {
   return result;
 }
 
+std::string StringFormat(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string result = VFormat(format, args);
+  va_end(args);
+  return result;
+}
+
 }  // namespace tarn

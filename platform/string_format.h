@@ -6,5 +6,6 @@
 namespace tarn {
 
 std::string VFormat(const char* format, va_list args);
+std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace tarn

@@ -61,14 +61,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string StringFormat(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string result = VFormat(format, args);
-  va_end(args);
-  return result;
-}
-
 bool SplitNameNumber(std::string_view name, std::string& prefix, int& number) {
   size_t digits = name.size();
   while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/string_format.h"  // StringFormat
+
 namespace tarn {
 
 // <0, 0, >0 like strcmp, ASCII letters folded to lower case.
@@ -16,9 +18,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 std::string MakeLower(std::string text);
 std::string MakeUpper(std::string text);
 std::string Trim(std::string_view text);
-
-// printf-style formatting into a std::string.
-std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Splits "polling_rate_option_3" into "polling_rate_option_" and 3. False
 // when the name does not end in a decimal number (prefix and number are then

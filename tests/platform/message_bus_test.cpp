@@ -6,8 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "platform/paths.h"
 
@@ -108,6 +114,156 @@ TEST(MessageBus, BroadcastReachesEveryPeerAndGarbageDropsOnlyTheSender) {
   EXPECT_EQ(got.wParam, 1);
   ASSERT_TRUE(b.Receive(got, 2000));
   ::close(bad);
+}
+
+int RawConnect(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at < bytes.size()) {
+    ssize_t sent = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+    if (sent <= 0) return false;
+    at += static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+// True once the server has closed its end (buffered replies are skipped).
+bool ClosedByServer(int fd, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  uint8_t buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 50) <= 0) continue;
+    ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno == ECONNRESET)) return true;
+  }
+  return false;
+}
+
+// A server that answers "ping" with "pong" and a "WorkTool" request with a
+// 1024-byte block, as the window does.
+class BusSoak : public testing::Test {
+ protected:
+  void SetUp() override {
+    path = RuntimeFolder() + "bus-soak.sock";
+    ASSERT_TRUE(server.Start(path, [this](int peer, const BusMessage& message) {
+      if (message.name == "ping") server.SendTo(peer, BusMessage{"pong", message.wParam, 0, {}});
+      if (message.name == "ask") server.SendToNamed("WorkTool", BusMessage{"block", 0, 5, std::vector<uint8_t>(1024)});
+    }));
+  }
+
+  // A well-behaved peer connects, asks and is answered.
+  ::testing::AssertionResult Answered() {
+    CMessageBusClient good;
+    auto start = std::chrono::steady_clock::now();
+    if (!good.Connect(path, "good")) return ::testing::AssertionFailure() << "cannot connect";
+    if (!good.Send(BusMessage{"ping", 42, 0, {}})) return ::testing::AssertionFailure() << "cannot send";
+    BusMessage reply;
+    // Generous for a loaded machine; a stalled bus takes seconds to minutes.
+    if (!good.Receive(reply, 1500) || reply.name != "pong" || reply.wParam != 42)
+      return ::testing::AssertionFailure() << "no answer";
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return ::testing::AssertionSuccess() << "answered in " << ms.count() << " ms";
+  }
+
+  std::string path;
+  CMessageBusServer server;
+};
+
+TEST_F(BusSoak, MisbehavingPeersNeitherStallNorStarveTheBus) {
+  struct Misbehaviour {
+    const char* what;
+    std::function<std::vector<int>(const std::string&)> start;  // its connections
+    bool dropped;  // the bus disconnects it
+  } table[] = {
+      {"stops reading and asks 3000 times", [](const std::string& path) {
+         int fd = RawConnect(path);
+         std::vector<uint8_t> bytes = EncodeBusFrame(BusMessage{kBusHelloName, 0, 0, {'W', 'o', 'r', 'k', 'T', 'o', 'o', 'l'}});
+         std::vector<uint8_t> ask = EncodeBusFrame(BusMessage{"ask", 0, 0, {}});
+         for (int i = 0; i < 3000; ++i) bytes.insert(bytes.end(), ask.begin(), ask.end());
+         SendAll(fd, bytes);
+         return std::vector<int>{fd};
+       }, true},
+      {"announces a giant frame", [](const std::string& path) {
+         int fd = RawConnect(path);
+         SendAll(fd, {0x00, 0x00, 0x00, 0x01, 1, 2, 3});
+         return std::vector<int>{fd};
+       }, true},
+      {"sends a malformed frame", [](const std::string& path) {
+         int fd = RawConnect(path);
+         SendAll(fd, {4, 0, 0, 0, 0xFF, 0xFF, 0, 0});
+         return std::vector<int>{fd};
+       }, true},
+      {"leaves a frame unfinished", [](const std::string& path) {
+         int fd = RawConnect(path);
+         std::vector<uint8_t> frame = EncodeBusFrame(BusMessage{"ping", 1, 0, std::vector<uint8_t>(1000)});
+         frame.resize(frame.size() / 2);
+         SendAll(fd, frame);
+         return std::vector<int>{fd};
+       }, true},
+      {"2000 idle connections", [](const std::string& path) {
+         std::vector<int> fds;
+         for (int i = 0; i < 2000; ++i) {
+           int fd = RawConnect(path);
+           if (fd >= 0) fds.push_back(fd);
+         }
+         return fds;
+       }, false},
+  };
+  for (const Misbehaviour& row : table) {
+    std::vector<int> fds = row.start(path);
+    ASSERT_FALSE(fds.empty()) << row.what;
+    EXPECT_TRUE(Answered()) << row.what;
+    if (row.dropped) {
+      EXPECT_TRUE(ClosedByServer(fds[0], kBusPartialFrameMs * 3)) << row.what;
+    } else {
+      for (int i = 0; i < 200 && server.PeerCount() > kMaxBusPeers; ++i) ::usleep(10000);
+      EXPECT_LE(server.PeerCount(), kMaxBusPeers) << row.what;
+    }
+    for (int fd : fds) ::close(fd);
+  }
+  for (int i = 0; i < 500 && server.PeerCount() != 0; ++i) ::usleep(10000);
+  EXPECT_EQ(server.PeerCount(), 0) << "every peer that left is gone";
+}
+
+TEST_F(BusSoak, FloodAndSlowLorisDoNotDeafenTheBus) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> flooded{0};
+  int flooder = RawConnect(path);
+  std::thread flood([&] {
+    std::vector<uint8_t> frame = EncodeBusFrame(BusMessage{"WM_COPYDATA", 1, 1, std::vector<uint8_t>(2000, 7)});
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 32; ++i) burst.insert(burst.end(), frame.begin(), frame.end());
+    while (!stop && SendAll(flooder, burst)) flooded += 32;
+  });
+  int loris = RawConnect(path);
+  std::thread slow([&] {
+    std::vector<uint8_t> frame = EncodeBusFrame(BusMessage{"ping", 1, 0, {}});
+    for (size_t i = 0; i < frame.size() && !stop; ++i) {
+      if (::send(loris, &frame[i], 1, MSG_NOSIGNAL) != 1) break;
+      for (int k = 0; k < 20 && !stop; ++k) ::usleep(50000);  // a byte a second
+    }
+  });
+  while (flooded < 2000) ::usleep(1000);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Answered()) << "while flooded, round " << i;
+  EXPECT_TRUE(ClosedByServer(loris, kBusPartialFrameMs * 3)) << "a frame at a byte a second times out";
+  stop = true;
+  ::shutdown(flooder, SHUT_RDWR);
+  flood.join();
+  slow.join();
+  ::close(flooder);
+  ::close(loris);
 }
 
 }  // namespace
