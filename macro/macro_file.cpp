@@ -37,19 +37,12 @@ MacroEvents ParseMacroEvents(const std::string& text) {
 
 MacroEvents ReadMacroEventFile(const std::string& path) {
   MacroEvents out;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    const int error = errno;
+  std::string text;
+  int error = ReadRegularFile(path, text, kMaxMacroFileSize);
+  if (error != 0) {
     DebugOutput(path);
     DebugOutputF("readjsonFile 错误吗：：%d\n", error);
-    out.result = MacroReadResult::Missing;
-    return out;
-  }
-  std::string text;
-  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxMacroFileSize || !ReadWholeFile(path, text)) {
-    DebugOutput(path);
-    DebugOutputF("readjsonFile 错误吗：：%d\n", S_ISREG(st.st_mode) ? EFBIG : EISDIR);
-    out.result = MacroReadResult::Unreadable;
+    out.result = error == ENOENT ? MacroReadResult::Missing : MacroReadResult::Unreadable;
     return out;
   }
   return ParseMacroEvents(text);

@@ -27,7 +27,7 @@ struct MacroEvents {
 };
 
 // Largest event file read; ours stay far below (4000 events are ~0.5 MB).
-inline constexpr size_t kMaxMacroFileSize = 16u * 1024u * 1024u;
+inline constexpr size_t kMaxMacroFileSize = 4u * 1024u * 1024u;
 
 MacroEvents ParseMacroEvents(const std::string& text);
 MacroEvents ReadMacroEventFile(const std::string& path);

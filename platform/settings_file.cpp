@@ -1,5 +1,6 @@
 #include "platform/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
 #include <sstream>
 
 #include "platform/paths.h"
@@ -24,17 +25,67 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  bytes = buffer.str();
-  return true;
+int ReadRegularFile(const std::string& path, std::string& bytes, size_t maxSize) {
+  bytes.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+  } else if (static_cast<uint64_t>(st.st_size) > maxSize) {
+    error = EFBIG;
+  } else {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    // Half a file is no file.
+    if (got < bytes.size()) error = EIO;
+  }
+  ::close(fd);
+  if (error != 0) bytes.clear();
+  return error;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes) { return ReadRegularFile(path, bytes) == 0; }
+
+namespace {
+
+// Where a write of path really lands: the final target of a chain of links
+// (relative targets read from the link's folder). path itself when it is no
+// link or the chain is too long.
+std::string WriteTarget(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 16; ++hops) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(4096, '\0');
+    ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) return current;
+    target.resize(static_cast<size_t>(length));
+    if (target[0] != '/') {
+      auto slash = current.rfind('/');
+      target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+    }
+    current = target;
+  }
+  return path;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& requested, const std::string& bytes) {
+  // A link stays a link: the file it names is replaced, next to itself.
+  const std::string path = WriteTarget(requested);
   auto slash = path.rfind('/');
   if (slash != std::string::npos && !EnsureFolder(path.substr(0, slash + 1))) return false;
   std::string temp = path + ".tmp-XXXXXX";
@@ -57,8 +108,29 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   (void)::fchmod(fd, 0644);  // mkstemp gives 0600; data files are ordinary files
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) {
+    int error = errno;
+    ::unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
+}
+
+void RemoveStaleTemporaries(const std::string& folder, int olderThanSeconds) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    auto mark = name.rfind(".tmp-");
+    // mkstemp's six characters after the mark.
+    if (mark == std::string::npos || mark == 0 || name.size() != mark + 11) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime < olderThanSeconds) continue;  // a save may be writing it right now
+    ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 CSettingsFile::CSettingsFile(std::string path) : m_path(std::move(path)) {}

@@ -38,11 +38,13 @@ std::string GetDefaultProfilePath(const std::string& folderName) {
 }
 
 bool EnsureUserCopy(const std::string& defaultPath, const std::string& userPath) {
-  if (!ReadJsonFile(userPath).isNull()) return true;
+  Json::Value present;
+  JsonFileState state = ReadJsonFileState(userPath, present);
+  if (state == JsonFileState::Read) return true;
+  if (state == JsonFileState::Folder || state == JsonFileState::Unreadable) return false;
   std::string bytes;
   if (!ReadWholeFile(defaultPath, bytes) || bytes.empty()) return false;
-  std::string old;
-  if (ReadWholeFile(userPath, old) && !old.empty() && !WriteFileAtomically(BackupPathFor(userPath), old)) return false;
+  if (state != JsonFileState::Missing && !SetAsideDamagedFile(userPath)) return false;
   return WriteFileAtomically(userPath, bytes) && !ReadJsonFile(userPath).isNull();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/settings_file.h"
@@ -21,36 +22,6 @@ namespace {
 const Json::Value& NullValue() {
   static const Json::Value null;
   return null;
-}
-
-// Reads the whole file; an error code (errno) when it cannot, 0 otherwise.
-int ReadFileBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno != 0 ? errno : EIO;
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = EISDIR;
-  } else if (static_cast<uint64_t>(st.st_size) > kJsonMaxFileSize) {
-    error = EFBIG;
-  } else {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    // A short read counts as empty: half a document is no document.
-    if (got < bytes.size()) bytes.clear();
-  }
-  ::close(fd);
-  if (error != 0) bytes.clear();
-  return error;
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -79,6 +50,8 @@ bool ParseJsonText(const std::string& text, Json::Value& out) {
   builder["collectComments"] = true;
   builder["allowComments"] = true;
   builder["stackLimit"] = kJsonNestingLimit;
+  // A stray character after the root is damage, not something to drop silently.
+  builder["failIfExtra"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value parsed;
   std::string errors;
@@ -94,28 +67,131 @@ bool ParseJsonText(const std::string& text, Json::Value& out) {
   return true;
 }
 
-Json::Value ReadJsonFile(const std::string& path) {
+JsonFileState ReadJsonFileState(const std::string& path, Json::Value& out) {
+  out = Json::Value();
   std::string bytes;
-  int error = ReadFileBytes(path, bytes);
+  int error = ReadRegularFile(path, bytes, kJsonMaxFileSize);
   DebugOutputF("readjsonFile 错误吗：：%d\n", error);
-  if (error != 0) return Json::Value();
+  if (error != 0) errno = error;  // for the caller's report
+  switch (error) {
+    case 0:
+      break;
+    case ENOENT:
+    case ENOTDIR:
+      return JsonFileState::Missing;
+    case EISDIR:
+      return JsonFileState::Folder;
+    case EINVAL:
+    case EFBIG:
+    case ENXIO:  // a FIFO or socket nobody serves
+      return JsonFileState::NotAFile;
+    default:
+      return JsonFileState::Unreadable;
+  }
   if (bytes.empty()) {
     DebugOutput(path);
-    return Json::Value();
+    return JsonFileState::Missing;
   }
+  return ParseJsonText(bytes, out) ? JsonFileState::Read : JsonFileState::Damaged;
+}
+
+Json::Value ReadJsonFile(const std::string& path) {
   Json::Value value;
-  if (!ParseJsonText(bytes, value)) return Json::Value();
+  ReadJsonFileState(path, value);
   return value;
 }
 
-std::string FormatStyledJson(const Json::Value& value) {
+namespace {
+
+bool IsValidUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = s[i];
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+// The writer turns bytes that are not UTF-8 into U+FFFD, so a UUID or name
+// written by another program in another encoding would come back changed
+// (and a profile's UUID would no longer name its file). Such strings go
+// through the writer as placeholders and are put back as their own bytes.
+void SwapOutRawStrings(Json::Value& value, const std::string& marker, std::vector<std::string>& raw) {
+  if (value.isString()) {
+    std::string text = value.asString();
+    if (IsValidUtf8(text)) return;
+    value = marker + std::to_string(raw.size());
+    raw.push_back(std::move(text));
+  } else if (value.isArray() || value.isObject()) {
+    for (auto& member : value) SwapOutRawStrings(member, marker, raw);
+  }
+}
+
+bool HasRawStrings(const Json::Value& value) {
+  if (value.isString()) return !IsValidUtf8(value.asString());
+  if (value.isArray() || value.isObject()) {
+    for (const auto& member : value)
+      if (HasRawStrings(member)) return true;
+  }
+  return false;
+}
+
+std::string QuotedRaw(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string StyledText(const Json::Value& value) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   // The stored layout is exactly this writer's; the newer stream writer
   // indents differently.
   Json::StyledWriter writer;
-  std::string text = writer.write(value);
+  return writer.write(value);
 #pragma GCC diagnostic pop
+}
+
+}  // namespace
+
+std::string FormatStyledJson(const Json::Value& value) {
+  std::vector<std::string> raw;
+  // A control character starts the marker, so no text of ours looks like it.
+  const std::string marker = "\x1ftarn-raw-" + std::to_string(reinterpret_cast<uintptr_t>(&raw)) + "-";
+  std::string text;
+  if (HasRawStrings(value)) {
+    Json::Value copy = value;
+    SwapOutRawStrings(copy, marker, raw);
+    text = StyledText(copy);
+  } else {
+    text = StyledText(value);
+  }
+  for (size_t i = 0; i < raw.size(); ++i) {
+    std::string placeholder = "\"\\u001f" + marker.substr(1) + std::to_string(i) + "\"";
+    size_t at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, placeholder.size(), QuotedRaw(raw[i]));
+  }
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {

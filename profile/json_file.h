@@ -19,15 +19,28 @@ namespace tarn {
 // Deepest nesting the parser accepts; deeper text reads as not JSON. Our own
 // documents nest five levels at most.
 constexpr int kJsonNestingLimit = 64;
-// Larger files are not read at all (they are not ours).
-constexpr size_t kJsonMaxFileSize = 64u * 1024u * 1024u;
+// Larger files are not read at all (they are not ours): our largest document,
+// a keyboard profile, is about 25 KB, and 4000 macro events are about 0.5 MB.
+// The limit keeps a stray huge file from stalling the window.
+constexpr size_t kJsonMaxFileSize = 4u * 1024u * 1024u;
 
 // Parses a whole text (comments kept). False, with out null, when the text is
-// not JSON or nests deeper than kJsonNestingLimit.
+// not JSON, has anything but white space or comments after its root, or
+// nests deeper than kJsonNestingLimit.
 bool ParseJsonText(const std::string& text, Json::Value& out);
 
-// The parsed file, or a null value when it cannot be opened, is empty, cannot
-// be read whole, is too large or does not parse.
+// What reading a JSON file found.
+enum class JsonFileState {
+  Read,       // parsed
+  Missing,    // no such file, or empty
+  NotAFile,   // a FIFO, device or link to one, or larger than kJsonMaxFileSize
+  Folder,     // a folder in its place
+  Unreadable, // no permission or an I/O error
+  Damaged,    // a regular file whose text is not JSON
+};
+JsonFileState ReadJsonFileState(const std::string& path, Json::Value& out);
+
+// The parsed file, or a null value when it is anything but Read above.
 Json::Value ReadJsonFile(const std::string& path);
 
 // The exact bytes WriteJsonFile writes: the styled layout (three spaces of
@@ -35,8 +48,9 @@ Json::Value ReadJsonFile(const std::string& path);
 std::string FormatStyledJson(const Json::Value& value);
 
 // Writes value to path (creating its folder) through a temporary file and a
-// rename. Returns 0 on success; any other value means nothing was written and
-// the old file is as it was.
+// rename (a link is written through to its target). Returns 0 on success;
+// any other value means nothing was written and the old file is as it was,
+// with errno telling why.
 int WriteJsonFile(const Json::Value& value, const std::string& path);
 
 // Local time now as "2024_03_05_09_07_03_042": the id of profiles and macros.

@@ -1,14 +1,20 @@
 #include "profile/json_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <regex>
 
+#include "platform/settings_file.h"
+#include "profile/profile_file.h"
 #include "scratch.h"
 
 namespace tarn {
@@ -69,6 +75,8 @@ TEST(JsonFile, ReaderGivesNullForAnythingThatIsNotWholeJson) {
       {"with comments", "/* c */ {\"a\" : 1} // end\n", true},
       {"byte order mark", "\xEF\xBB\xBF{\"a\" : 1}", true},
       {"plain number", "42", true},
+      {"text after the root", "{\"a\" : 1} }", false},
+      {"white space after the root", "{\"a\" : 1}\r\n\t ", true},
   };
   for (const Case& c : cases) {
     std::string path = folder + "case.json";
@@ -81,12 +89,17 @@ TEST(JsonFile, ReaderGivesNullForAnythingThatIsNotWholeJson) {
   EXPECT_TRUE(ReadJsonFile(folder).isNull());  // a folder is not a file
 }
 
-TEST(JsonFile, ReaderTakesATenMegabyteString) {
+TEST(JsonFile, ReaderTakesLongStringsUpToTheFileLimit) {
   std::string path = ScratchFolder() + "big.json";
-  std::string big(10 * 1024 * 1024, 'x');
-  WriteText(path, "{\"Device\" : [ { \"name\" : \"" + big + "\" } ] }");
+  const std::string head = "{\"Device\" : [ { \"name\" : \"", tail = "\" } ] }";
+  std::string big(kJsonMaxFileSize - head.size() - tail.size(), 'x');
+  WriteText(path, head + big + tail);
   Json::Value v = ReadJsonFile(path);
   EXPECT_EQ(JsonString(JsonElement(JsonMember(v, "Device"), 0), "name").size(), big.size());
+  // One byte more and the file is not read at all.
+  WriteText(path, head + big + "x" + tail);
+  EXPECT_EQ(ReadJsonFileState(path, v), JsonFileState::NotAFile);
+  EXPECT_TRUE(v.isNull());
 }
 
 TEST(JsonFile, FailedWriteReportsItAndKeepsTheOldFile) {
@@ -118,8 +131,8 @@ TEST(JsonFile, LeftoverTemporaryFileFromACrashDoesNotMatter) {
 TEST(JsonFile, KillingAWriterMidWriteLeavesAWholeFile) {
   std::string path = ScratchFolder() + "p.json";
   Json::Value a(Json::objectValue), b(Json::objectValue);
-  a["Device"][0]["blob"] = std::string(4 * 1024 * 1024, 'a');
-  b["Device"][0]["blob"] = std::string(6 * 1024 * 1024, 'b');
+  a["Device"][0]["blob"] = std::string(2 * 1024 * 1024, 'a');
+  b["Device"][0]["blob"] = std::string(3 * 1024 * 1024, 'b');
   ASSERT_EQ(WriteJsonFile(a, path), 0);
   for (int delayMs : {1, 5, 20, 40}) {
     pid_t child = fork();
@@ -221,6 +234,92 @@ TEST(JsonFile, AccessorsNeverThrowOnWrongTypes) {
   EXPECT_EQ(JsonInt(JsonMember(doc, "str"), "x"), 1);
   JsonArrayElement(doc["obj"], 2) = 3;
   EXPECT_EQ(JsonArraySize(JsonMember(doc, "obj")), 3u);
+}
+
+TEST(JsonFile, OddFilesAreRefusedAtOnceAndSetAsideWhole) {
+  std::string folder = ScratchFolder();
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    JsonFileState state;
+    bool setAside;  // renamed to .bak by a read for an update
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, JsonFileState::NotAFile, true},
+      {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       JsonFileState::NotAFile, true},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p + "/inner"); },
+       JsonFileState::Folder, false},
+      {"a 100 MB file", [](const std::string& p) { std::filesystem::resize_file((WriteText(p, "{"), p), 100u << 20); },
+       JsonFileState::NotAFile, true},
+      {"text after the root", [](const std::string& p) { WriteText(p, "{\"profilename\" : \"A\"}\n}"); },
+       JsonFileState::Damaged, true},
+      {"a link to a good file", [folder](const std::string& p) {
+         WriteText(folder + "target.json", "{\"a\" : 1}");
+         std::filesystem::create_symlink(folder + "target.json", p);
+       }, JsonFileState::Read, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder + "case.json";
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(BackupPathFor(path));
+    c.make(path);
+    auto start = std::chrono::steady_clock::now();
+    Json::Value value;
+    EXPECT_EQ(ReadJsonFileState(path, value), c.state) << c.what;
+    Json::Value root;
+    bool updatable = ReadJsonObjectForUpdate(path, root);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.what << " held the reader";
+    EXPECT_EQ(updatable, c.state != JsonFileState::Folder) << c.what;
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(BackupPathFor(path))), c.setAside) << c.what;
+    if (c.setAside) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadText(folder + "target.json"), "{\"a\" : 1}") << "the linked file is left as it was";
+}
+
+TEST(JsonFile, TextThatIsNotUtf8IsWrittenBackAsItWas) {
+  std::string path = ScratchFolder() + "p.json";
+  const std::string uuid = "2024_\xff\xfe_01", name = "Spiel \xe4 \"q\"\\", good = "Kl\xc3\xa4ng \xe4\xb8\xad";
+  WriteText(path, "{\"profileUUID\" : \"" + uuid + "\", \"profilename\" : \"Spiel \xe4 \\\"q\\\"\\\\\", \"x\" : [\"" + good + "\"]}");
+  Json::Value value = ReadJsonFile(path);
+  ASSERT_EQ(JsonString(value, "profileUUID"), uuid);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(WriteJsonFile(value, path), 0);
+    value = ReadJsonFile(path);
+    EXPECT_EQ(JsonString(value, "profileUUID"), uuid);
+    EXPECT_EQ(JsonString(value, "profilename"), name);
+    EXPECT_EQ(JsonAsString(JsonElement(JsonMember(value, "x"), 0)), good);
+  }
+}
+
+TEST(JsonFile, ALinkedFileIsWrittenThroughAtomicallyBesideItsTarget) {
+  std::string folder = ScratchFolder();
+  std::filesystem::create_directories(folder + "elsewhere");
+  const std::string target = folder + "elsewhere/real.json", link = folder + "p.json";
+  WriteText(target, "{\"a\" : 1}");
+  std::filesystem::create_symlink("elsewhere/real.json", link);
+  Json::Value next(Json::objectValue);
+  next["a"] = 2;
+  ASSERT_EQ(WriteJsonFile(next, link), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link was replaced by a file";
+  EXPECT_EQ(ReadJsonFile(target), next);
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "elsewhere"))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "temporary left behind";
+}
+
+TEST(JsonFile, StaleTemporariesGoAtStartFreshOnesStay) {
+  std::string folder = ScratchFolder();
+  WriteText(folder + "p.json.tmp-ABC123", "{ half");
+  WriteText(folder + "q.json.tmp-XYZ789", "{ being written");
+  WriteText(folder + "notes.tmp-keep", "not ours");
+  struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "p.json.tmp-ABC123").c_str(), old, 0), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "notes.tmp-keep").c_str(), old, 0), 0);
+  RemoveStaleTemporaries(folder);
+  EXPECT_FALSE(std::filesystem::exists(folder + "p.json.tmp-ABC123"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "q.json.tmp-XYZ789")) << "a save may be writing it";
+  EXPECT_TRUE(std::filesystem::exists(folder + "notes.tmp-keep"));
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(ProfileDocument, HostileProfilesReadAsDefaults) {
       "SystemStages": [1, 2], "CustomLightMode": {"LightColorInfo": "x", "CustomLightModeGroupIndex": "2"},
       "DPIStages": 3, "CorrectInfo": [{"CorrectName": 5}], "EQHzValueInfo": [1, "x"], "CustomEQNameInfo": [{"Name": 1}],
       "SystemSetStages": {"MagicEnable": {}}}]})";
-  const std::string huge = "{\"Device\": [{\"LightInfo\": {\"Red\": \"" + std::string(10 << 20, 'r') + "\", \"Green\": 7}}]}";
+  const std::string huge = "{\"Device\": [{\"LightInfo\": {\"Red\": \"" + std::string(3 << 20, 'r') + "\", \"Green\": 7}}]}";
   const std::string deep = "{\"Device\": [" + std::string(5000, '[') + std::string(5000, ']') + "]}";
   for (const std::string& text : {wrong, huge, deep}) {
     WriteText(path, text);
