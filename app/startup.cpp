@@ -15,6 +15,7 @@
 #include "app/main_wnd.h"
 #include "app/pages/virtual_devices.h"
 #include "app/quit_signals.h"
+#include "app/save_failure_notice.h"
 #include "platform/debug_output.h"
 #include "platform/message_bus.h"
 #include "platform/paths.h"
@@ -114,12 +115,14 @@ CStartup::Result CStartup::Start() {
     m_pMainWnd->showMinimized();  // nothing else could bring it back
   }
   m_pMainWnd->WatchSleep();
+  ShowSaveFailuresOver(m_pMainWnd.get());
   return Result::Run;
 }
 
 int CStartup::Exec() { return CWindowUI::MessageLoop(); }
 
 void CStartup::Shutdown() {
+  ShowSaveFailuresOver(nullptr);
   m_pMainWnd.reset();
   CResourceManager::Instance().Release();
   if (m_bus != nullptr) m_bus->Stop();

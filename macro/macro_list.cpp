@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "macro/macro_event.h"
@@ -9,19 +10,13 @@
 #include "platform/paths.h"
 #include "platform/settings_file.h"
 #include "profile/json_file.h"
+#include "profile/save_failures.h"
 
 namespace tarn {
 
 namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsRegularFile(const std::string& path, off_t* size = nullptr) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (size) *size = st.st_size;
-  return true;
-}
 
 // Decodes one UTF-8 sequence at text[i]; false for a bad one.
 bool NextCodePoint(const std::string& text, size_t& i, uint32_t& cp) {
@@ -115,10 +110,12 @@ std::string CMacroList::ListPath() const { return JoinPath(m_folder, kMacroListF
 
 void CMacroList::Load() {
   m_macros.clear();
-  m_document = ReadJsonFile(ListPath());
-  // A list that is there but damaged reads as empty; it is kept aside before
-  // the first write replaces it, so nothing the user had is lost.
-  m_bKeepDamagedList = !m_document.isObject() && IsRegularFile(ListPath());
+  JsonFileState state = ReadJsonFileState(ListPath(), m_document);
+  // A list that is there but damaged (or no file of a document's size) reads
+  // as empty; it is set aside before the first write replaces it, so nothing
+  // the user had is lost.
+  m_bKeepDamagedList = !m_document.isObject() && (state == JsonFileState::Read || state == JsonFileState::Damaged ||
+                                                  state == JsonFileState::NotAFile);
   if (!m_document.isObject()) m_document = Json::Value(Json::objectValue);
   const Json::Value& entries = JsonMember(m_document, "MacroInfo");
   for (Json::ArrayIndex i = 0; i < JsonArraySize(entries); ++i) {
@@ -138,10 +135,15 @@ bool CMacroList::WriteList(const std::vector<MacroInfo>& macros, const Json::Val
   Json::Value document = m_document;
   document["MacroInfo"] = entries;
   if (m_bKeepDamagedList) {
-    if (std::rename(ListPath().c_str(), (ListPath() + kDamagedListSuffix).c_str()) != 0) return false;
+    if (std::rename(ListPath().c_str(), (ListPath() + kDamagedListSuffix).c_str()) != 0) {
+      ReportSave(SaveKind::Macro, ListPath(), false, errno);
+      return false;
+    }
     m_bKeepDamagedList = false;
   }
-  if (WriteJsonFile(document, ListPath()) != 0) return false;
+  bool written = WriteJsonFile(document, ListPath()) == 0;
+  ReportSave(SaveKind::Macro, ListPath(), written, errno);
+  if (!written) return false;
   m_document.swap(document);
   m_macros = macros;
   return true;
@@ -163,7 +165,8 @@ std::string CMacroList::NewId() const {
   // the same stamp, must not share a file.
   for (int suffix = 0;; ++suffix) {
     const std::string id = suffix == 0 ? base : base + "_" + std::to_string(suffix);
-    bool taken = IsRegularFile(JoinPath(m_folder, id + kMacroFileExtension));
+    struct stat info {};
+    bool taken = ::lstat(JoinPath(m_folder, id + kMacroFileExtension).c_str(), &info) == 0;
     for (const MacroInfo& m : m_macros) taken = taken || m.guid == id;
     if (!taken) return id;
   }
@@ -256,17 +259,18 @@ MacroEvents CMacroList::ReadEvents(size_t number) const {
 bool CMacroList::SaveEvents(size_t number, const std::vector<Json::Value>& events, size_t* skipped) const {
   const std::string path = EventFilePath(number);
   if (path.empty()) return false;
-  return WriteMacroEventFile(path, m_macros[number].guid, m_macros[number].name, events, skipped) == 0;
+  bool written = WriteMacroEventFile(path, m_macros[number].guid, m_macros[number].name, events, skipped) == 0;
+  ReportSave(SaveKind::Macro, path, written, errno);
+  return written;
 }
 
 bool CMacroList::Export(size_t number, const std::string& path) const {
   const std::string source = EventFilePath(number);
   if (source.empty() || path.empty()) return false;
   std::string text;
-  off_t size = 0;
-  const bool stored = IsRegularFile(source, &size) && static_cast<uint64_t>(size) <= kMaxMacroFileSize;
-  if (!stored || !ReadWholeFile(source, text)) {
-    if (IsRegularFile(source)) return false;  // there, but not readable
+  int error = ReadRegularFile(source, text, kMaxMacroFileSize);
+  if (error != 0) {
+    if (error != ENOENT) return false;  // there, but not a file we read
     text = FormatStyledJson(BuildMacroDocument(m_macros[number].guid, m_macros[number].name, {}));
   }
   return WriteFileAtomically(path, WithCrLf(text));
@@ -278,10 +282,8 @@ ImportOutcome CMacroList::Import(const std::string& path) {
     outcome.result = ImportResult::ListFull;
     return outcome;
   }
-  off_t size = 0;
   std::string text;
-  if (path.empty() || !IsRegularFile(path, &size) || static_cast<uint64_t>(size) > kMaxMacroImportSize ||
-      !ReadWholeFile(path, text)) {
+  if (path.empty() || ReadRegularFile(path, text, kMaxMacroImportSize) != 0) {
     outcome.result = ImportResult::CannotRead;
     return outcome;
   }

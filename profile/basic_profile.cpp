@@ -1,9 +1,12 @@
 #include "profile/basic_profile.h"
 
+#include <cerrno>
+
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "profile/json_file.h"
 #include "profile/profile_file.h"
+#include "profile/save_failures.h"
 
 namespace tarn {
 
@@ -27,10 +30,19 @@ int CBasicProfiledata::Save() { return SaveSection(m_section, m_strProfilePath);
 
 int CBasicProfiledata::SaveSection(const Json::Value& value, const std::string& path) {
   if (path.empty()) return 1;
+  if (IsDeletedProfile(path)) {
+    DebugOutputF("profile %s was deleted; not written again", path.c_str());
+    return 4;
+  }
   Json::Value root;
-  if (!ReadJsonObjectForUpdate(path, root)) return 2;
+  if (!ReadJsonObjectForUpdate(path, root)) {
+    ReportSave(SaveKind::Profile, path, false, errno != 0 ? errno : EIO);
+    return 2;
+  }
   JsonArrayElement(JsonObjectMember(root, "Device"), static_cast<Json::ArrayIndex>(m_nDeviceIndex)) = value;
-  return WriteJson(root, path);
+  int result = WriteJson(root, path);
+  ReportSave(SaveKind::Profile, path, result == 0, errno);
+  return result;
 }
 
 int CBasicProfiledata::SaveOtherTo(const std::string& path) { return SaveSection(m_otherSection, path); }
@@ -46,7 +58,7 @@ Json::Value CBasicProfiledata::LoadInto(Json::Value& section, const std::string&
     // Missing (or not a section at all): take the default profile's section
     // and write the completed file back at once.
     section = SectionOf(ReadJsonFile(m_strDefaultProfilePath), m_nDeviceIndex);
-    if (!section.isNull() && !path.empty()) {
+    if (!section.isNull() && !path.empty() && !IsDeletedProfile(path)) {
       Json::Value update;
       if (ReadJsonObjectForUpdate(path, update)) {
         JsonArrayElement(JsonObjectMember(update, "Device"), static_cast<Json::ArrayIndex>(m_nDeviceIndex)) =

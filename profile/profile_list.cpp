@@ -1,6 +1,7 @@
 #include "profile/profile_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "profile/data_folders.h"
 #include "profile/json_file.h"
 #include "profile/profile_file.h"
+#include "profile/save_failures.h"
 
 namespace tarn {
 namespace {
@@ -99,11 +101,10 @@ bool CProfileList::WriteList() {
     list.append(item);
   }
   root[kSelectKey] = m_nSelected;
-  if (WriteJsonFile(root, ListFilePath()) != 0) {
-    DebugOutputF("profile list not written: %s", ListFilePath().c_str());
-    return false;
-  }
-  return true;
+  bool written = WriteJsonFile(root, ListFilePath()) == 0;
+  ReportSave(SaveKind::ProfileList, ListFilePath(), written, errno);
+  if (!written) DebugOutputF("profile list not written: %s", ListFilePath().c_str());
+  return written;
 }
 
 bool CProfileList::RebuildFromProfileFiles() {
@@ -131,15 +132,14 @@ bool CProfileList::RebuildFromProfileFiles() {
 }
 
 bool CProfileList::ReadList() {
-  std::string bytes;
-  const bool present = ReadWholeFile(ListFilePath(), bytes) && !bytes.empty();
-  Json::Value root = ReadJsonFile(ListFilePath());
+  Json::Value root;
+  JsonFileState state = ReadJsonFileState(ListFilePath(), root);
   bool changed = false;
   m_entries.clear();
   m_nSelected = 0;
-  if (present && !root.isObject()) {
+  if (state != JsonFileState::Missing && !root.isObject()) {
     // Not ours to throw away: keep it, then find the profiles from their files.
-    if (!WriteFileAtomically(BackupPathFor(ListFilePath()), bytes)) DebugOutputF("no backup of %s", ListFilePath().c_str());
+    if (state != JsonFileState::Folder && state != JsonFileState::Unreadable) SetAsideDamagedFile(ListFilePath());
     root = Json::Value(Json::objectValue);
   }
   const Json::Value& list = JsonMember(root, kListKey);
@@ -178,6 +178,8 @@ bool CProfileList::ReadList() {
 }
 
 bool CProfileList::Load() {
+  // Left by saves that a crash or a kill interrupted.
+  RemoveStaleTemporaries(m_strUserFolder);
   bool ok = ReadList();
   m_strSelectedUUID = m_entries[static_cast<size_t>(m_nSelected)].uuid;
   return ok;
@@ -213,7 +215,11 @@ bool CProfileList::WriteProfile(Json::Value document, const ProfileListEntry& en
   if (!IsPlainFileStem(entry.uuid)) return false;
   document[kNameKey] = entry.name;
   document[kUuidKey] = entry.uuid;
-  return WriteJsonFile(document, m_strUserFolder + entry.uuid + kProfileExtension) == 0;
+  const std::string path = m_strUserFolder + entry.uuid + kProfileExtension;
+  ForgetDeletedProfile(path);
+  bool written = WriteJsonFile(document, path) == 0;
+  ReportSave(SaveKind::Profile, path, written, errno);
+  return written;
 }
 
 int CProfileList::Append(const ProfileListEntry& entry, Json::Value document) {
@@ -247,6 +253,10 @@ bool CProfileList::Delete(int index) {
   std::string path = ProfileFilePath(index);
   m_entries.erase(m_entries.begin() + index);
   m_nSelected = index == 0 ? 0 : index - 1;
+  // The selection moves with the list at once, so what is saved from now on
+  // lands in the profile now selected.
+  m_strSelectedUUID = m_entries[static_cast<size_t>(m_nSelected)].uuid;
+  MarkProfileDeleted(path);
   std::error_code error;
   std::filesystem::remove(path, error);
   return WriteList();

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_messages.h"
@@ -25,6 +27,7 @@
 #include "app/main_wnd.h"
 #include "app/message_box.h"
 #include "app/pages/device_pages.h"
+#include "app/save_failure_notice.h"
 #include "app/startup.h"
 #include "app/window_fit.h"
 #include "app/work_tool_block.h"
@@ -34,6 +37,7 @@
 #include "platform/bus_message.h"
 #include "platform/debug_output.h"
 #include "platform/message_bus.h"
+#include "profile/save_failures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 
@@ -241,6 +245,27 @@ TEST_F(MainWndFixture, DefaultsAfterTheUserConfirms) {
   EXPECT_GT(ConfigurationCommandCount(), 0u);
   EXPECT_EQ(SettingsByte(kPollingByte), Keyboard()->Stages().PollingRate());
   EXPECT_NE(Keyboard()->Stages().PollingRate(), 3) << "the default profile should not poll at option 3";
+}
+
+TEST_F(MainWndFixture, AFailedSaveIsSaidOnceWithItsReason) {
+  ShowSaveFailuresOver(wnd.get());
+  std::string text;
+  AnswerNextBox("confirm_btn", &text);
+  // From a worker thread, as device saves come.
+  std::thread([] {
+    ReportSave(SaveKind::Macro, "/home/u/.local/share/Tarn/keyboard/macro.config", false, ENOSPC);
+    ReportSave(SaveKind::Macro, "/home/u/.local/share/Tarn/keyboard/macro.config", false, ENOSPC);
+  }).join();
+  ASSERT_TRUE(test::WaitFor([&text] { return !text.empty(); }, 5000));
+  std::string expected = wnd->Translate("message_text_26");
+  EXPECT_NE(expected, "message_text_26") << "the language text is missing";
+  expected.replace(expected.find("%s"), 2, std::string(std::strerror(ENOSPC)) + ": /home/u/.local/share/Tarn/keyboard/macro.config");
+  EXPECT_EQ(text, expected);
+  int shown = MessageBoxShownCount();
+  test::Pump(100);
+  EXPECT_EQ(MessageBoxShownCount(), shown) << "the same failure again is not said twice";
+  ShowSaveFailuresOver(nullptr);
+  ReportSave(SaveKind::Macro, "macro.config", true, 0);
 }
 
 TEST(WorkToolBlock, DeviceKindsAsGoldenBytes) {

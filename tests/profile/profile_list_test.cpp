@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "profile/json_file.h"
+#include "profile/keyboard_profile.h"
+#include "profile/save_failures.h"
 #include "tests/profile/scratch.h"
 
 namespace tarn {
@@ -312,6 +314,62 @@ TEST_F(ProfileListTest, SelectRecordsIndexAndUuid) {
   std::string selected = m_list.GetSelectedUUID();
   EXPECT_EQ(m_list.Reread(), 1);
   EXPECT_EQ(m_list.GetSelectedUUID(), selected);
+}
+
+TEST_F(ProfileListTest, ADeletedProfileIsNeverWrittenAgain) {
+  MakeProfiles({"a", "b", "c"});
+  ASSERT_TRUE(m_list.Select(1));
+  const std::string deleted = m_list.ProfileFilePath(1);
+  // A document still holding the deleted profile, as a pending switch has it.
+  CKeyboardProfiledata pending;
+  pending.SetDefaultProfilePath(m_default);
+  pending.SetProfilePath(deleted);
+  pending.Load();
+  ASSERT_TRUE(m_list.Delete(1));
+  EXPECT_EQ(m_list.GetSelectedUUID(), m_list.Entries()[0].uuid) << "the selection follows the delete at once";
+  EXPECT_NE(pending.Save(), 0);
+  pending.Load();
+  EXPECT_FALSE(std::filesystem::exists(deleted)) << "an orphan file was made";
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m_user))
+    files += entry.path().extension() == ".Json" ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
+TEST_F(ProfileListTest, FailedSavesAreSaidOncePerKindUntilOneSucceeds) {
+  std::vector<SaveFailure> said;
+  SetSaveFailureListener([&said](const SaveFailure& failure) { said.push_back(failure); });
+  MakeProfiles({"a", "b"});
+  // A folder where the list file belongs: every write of the list fails.
+  std::filesystem::remove(m_user + "ProfileList.ini");
+  std::filesystem::create_directories(m_user + "ProfileList.ini/inner");
+  EXPECT_LT(m_list.Add(), 0);
+  EXPECT_FALSE(m_list.Select(0));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].kind, SaveKind::ProfileList);
+  EXPECT_NE(SaveFailureReason(said[0]).find("ProfileList.ini"), std::string::npos) << SaveFailureReason(said[0]);
+  EXPECT_TRUE(std::filesystem::is_directory(m_user + "ProfileList.ini/inner")) << "what was there stays";
+
+  // A profile file that cannot be written is said once as well.
+  CKeyboardProfiledata document;
+  document.SetDefaultProfilePath(m_default);
+  const std::string blocked = m_user + "blocked.Json";
+  std::filesystem::create_directories(blocked + "/inner");
+  document.SetProfilePath(blocked);
+  EXPECT_NE(document.Save(), 0);
+  EXPECT_NE(document.Save(), 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[1].kind, SaveKind::Profile);
+
+  // Once a save of the list succeeds, the next failure is said again.
+  std::filesystem::remove_all(m_user + "ProfileList.ini");
+  EXPECT_GE(m_list.Add(), 0);
+  EXPECT_EQ(said.size(), 2u);
+  std::filesystem::remove(m_user + "ProfileList.ini");
+  std::filesystem::create_directories(m_user + "ProfileList.ini");
+  EXPECT_LT(m_list.Add(), 0);
+  EXPECT_EQ(said.size(), 3u);
+  SetSaveFailureListener({});
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#include "app/save_failure_notice.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "app/main_wnd.h"
+#include "app/message_box.h"
+#include "profile/save_failures.h"
+
+namespace tarn {
+
+void ShowSaveFailuresOver(CMainWnd* window) {
+  if (window == nullptr) {
+    SetSaveFailureListener({});
+    return;
+  }
+  QPointer<CMainWnd> target(window);
+  SetSaveFailureListener([target](const SaveFailure& failure) {
+    std::string reason = SaveFailureReason(failure);
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target, reason] {
+          if (target.isNull()) return;
+          std::string text = target->Translate("message_text_26");
+          size_t at = text.find("%s");
+          if (at != std::string::npos) {
+            text.replace(at, 2, reason);
+          } else {
+            text += " " + reason;
+          }
+          ShowMessage(target.data(), {}, text, target->FittedDpi(), false, kMsgConfirmOnly);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace tarn
