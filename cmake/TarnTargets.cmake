@@ -11,6 +11,11 @@ if(TARN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(TARN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Coverage feedback from the libraries too, not only from the fuzz targets'
+  # own files: without it libFuzzer cannot steer into the parsers it feeds.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 if(TARN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
