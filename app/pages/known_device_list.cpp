@@ -41,6 +41,7 @@ int CKnownDeviceList::AssignRow(DeviceIdentity& identity) {
   if (!match) return -1;
   identity.DeviceType = match->DeviceType;
   identity.Role = match->Role;
+  std::lock_guard<std::mutex> lock(m_mutex);
   for (size_t i = 0; i < m_rows.size(); ++i) {
     DeviceIdentity& row = m_rows[i];
     if (row == identity && IsFree(row)) {
@@ -52,8 +53,14 @@ int CKnownDeviceList::AssignRow(DeviceIdentity& identity) {
   return -1;
 }
 
+std::vector<DeviceIdentity> CKnownDeviceList::RowsSnapshot() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_rows;
+}
+
 void CKnownDeviceList::FreeRow(int row) {
   if (!IsValidRow(row)) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
   m_rows[static_cast<size_t>(row)].Connected = 0;
   m_rows[static_cast<size_t>(row)].Path.clear();
 }

@@ -4,6 +4,7 @@
 // Plain data; the discovery thread writes it only while the UI thread waits
 // for a hand-over, or while the UI thread does not read it.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class CKnownDeviceList {
 
   size_t Size() const { return m_rows.size(); }
   const DeviceIdentity& Row(size_t index) const { return m_rows[index]; }
+  // A copy of the rows taken under the list's lock: for a thread that is
+  // not in the hand-over with the discovery thread (a watcher, a test).
+  std::vector<DeviceIdentity> RowsSnapshot() const;
   DeviceIdentity& Row(size_t index) { return m_rows[index]; }
   bool IsValidRow(int row) const { return row >= 0 && static_cast<size_t>(row) < m_rows.size(); }
 
@@ -45,6 +49,8 @@ class CKnownDeviceList {
  private:
   static bool IsFree(const DeviceIdentity& row) { return !row.Connected && row.Path.empty(); }
   std::vector<DeviceIdentity> m_rows;
+  // Held while a row is assigned or freed and while a snapshot is taken.
+  mutable std::mutex m_mutex;
 };
 
 }  // namespace tarn

@@ -57,12 +57,13 @@ struct HotplugFixture {
   CVantorUSBDevice* Keyboard() { return w.pages->PageForRow(kKeyboardPage)->GetDevice(); }
 
   std::string Describe() {
-    const CKnownDeviceList& list = w.pages->KnownDevices();
+    // The discovery thread writes the rows: read a copy taken under the list's lock.
+    const std::vector<DeviceIdentity> rows = w.pages->KnownDevices().RowsSnapshot();
     CVantorUSBDevice* kb = Keyboard();
     CDeviceOptionUI* entry = w.pages->Entry(kKeyboardEntry);
     std::ostringstream out;
-    out << "rows " << list.Row(0).Connected << list.Row(1).Connected << list.Row(2).Connected
-        << list.Row(3).Connected << " open " << kb->m_cmdChannel.IsOpen() << " receiver "
+    out << "rows " << rows.at(0).Connected << rows.at(1).Connected << rows.at(2).Connected
+        << rows.at(3).Connected << " open " << kb->m_cmdChannel.IsOpen() << " receiver "
         << kb->m_cmdChannel.IsReceiverMode() << " shown " << entry->IsShown() << " selected " << entry->IsSelected()
         << " no-device " << w.NoDeviceShown() << " pages " << w.Tab("device_switch")->GetCurSel() << "/"
         << w.Tab("device_power_switch")->GetCurSel() << " light " << kb->IsLightThreadRunning();
@@ -70,13 +71,14 @@ struct HotplugFixture {
   }
 
   bool Matches(const State& s) {
-    const CKnownDeviceList& list = w.pages->KnownDevices();
+    // The discovery thread writes the rows: read a copy taken under the list's lock.
+    const std::vector<DeviceIdentity> rows = w.pages->KnownDevices().RowsSnapshot();
     CVantorUSBDevice* kb = Keyboard();
     CDeviceOptionUI* entry = w.pages->Entry(kKeyboardEntry);
     const int page = s.shown ? kKeyboardPage : 0;
-    return (list.Row(0).Connected && list.Row(1).Connected) == s.cableRows &&
-           (list.Row(2).Connected && list.Row(3).Connected) == s.receiverRows &&
-           !list.Row(0).Connected == !list.Row(1).Connected && kb->m_cmdChannel.IsOpen() == s.open &&
+    return (rows.at(0).Connected && rows.at(1).Connected) == s.cableRows &&
+           (rows.at(2).Connected && rows.at(3).Connected) == s.receiverRows &&
+           !rows.at(0).Connected == !rows.at(1).Connected && kb->m_cmdChannel.IsOpen() == s.open &&
            (!s.open || kb->m_cmdChannel.IsReceiverMode() == s.receiverMode) && entry->IsShown() == s.shown &&
            entry->IsSelected() == s.shown && w.NoDeviceShown() == !s.shown &&
            w.Tab("device_switch")->GetCurSel() == page && w.Tab("device_power_switch")->GetCurSel() == page &&
