@@ -35,7 +35,12 @@ void CProfileBarPanel::AddRoutes(CNotifyRouter& router) {
   };
   const Click clicks[] = {
       {"device_add_btn", [this] { m_pBar->AddProfile(); }, false},
-      {"device_sub_btn", [this] { m_pBar->DeleteProfile(); }, false},
+      // At once, not after the delay: a setting changed meanwhile would go to the deleted profile.
+      {"device_sub_btn",
+       [this] {
+         if (m_pBar->DeleteProfile()) RunProfileSwitch();
+       },
+       false},
       {"device_copy_btn", [this] { m_pBar->CopyProfile(); }, false},
       {"device_import_btn", [this] { ImportProfile(); }, false},
       {"device_export_btn", [this] { ExportProfile(); }, false},

@@ -185,6 +185,28 @@ TEST_F(ProfileBarTest, DeletingTheCurrentProfileSwitchesToItsNeighbour) {
   EXPECT_EQ(ReadJsonFile(m_userFolder + "ProfileList.ini")["profileselect"].asInt(), 1);
 }
 
+TEST_F(ProfileBarTest, ASettingRightAfterADeleteLandsInTheProfileNowSelected) {
+  Plug();
+  Click("device_add_btn");
+  Click("device_add_btn");
+  Choose(2);
+  WaitForSwitches(1);
+  std::string deleted = m_bar->GetProfileFilePath(2);
+  std::string neighbour = m_bar->List().Entries()[1].uuid;
+  Click("device_sub_btn");
+  // No switch delay: the deleted profile takes no save in between.
+  EXPECT_EQ(Device().m_strProfileName, neighbour);
+  EXPECT_FALSE(BarPanel().IsProfileSwitchPending());
+  Click("6flag_option");
+  test::Pump(600);
+  EXPECT_FALSE(std::filesystem::exists(deleted)) << "an orphan file of the deleted profile";
+  EXPECT_EQ(Device().GetProfilePath(), m_bar->GetProfileFilePath(1));
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(m_userFolder))
+    files += entry.path().extension() == ".Json" ? 1 : 0;
+  EXPECT_EQ(files, 2u);
+}
+
 TEST_F(ProfileBarTest, ConfirmedResetIsAppliedAndWrittenToTheKeyboard) {
   Plug();
   PrepareProfile(0);
