@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "app/app_messages.h"
-#include "app/work_tool_block.h"
+#include "platform/bus_names.h"
 #include "platform/debug_output.h"
 
 namespace tarn {

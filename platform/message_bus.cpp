@@ -352,6 +352,14 @@ int CMessageBusServer::Broadcast(const BusMessage& message) {
   return count;
 }
 
+bool CMessageBusServer::HasPeer(const std::string& peerName) const {
+  std::lock_guard<std::mutex> lock(m_peersMutex);
+  for (const auto& [id, peer] : m_peers) {
+    if (peer->dropReason.empty() && peer->name == peerName) return true;
+  }
+  return false;
+}
+
 int CMessageBusServer::PeerCount() const {
   std::lock_guard<std::mutex> lock(m_peersMutex);
   int count = 0;

@@ -60,7 +60,7 @@ class CMessageBusServer {
   int Broadcast(const BusMessage& message);
   int PeerCount() const;
   // Whether a connected peer named itself `peerName`.
-  bool HasPeer(const std::string& peerName) const { return !PeersNamed(peerName).empty(); }
+  bool HasPeer(const std::string& peerName) const;
 
  private:
   using Clock = std::chrono::steady_clock;
