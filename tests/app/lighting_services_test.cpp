@@ -197,8 +197,9 @@ TEST_F(LightingServicesTest, SoundFromAPeerDrivesTheKeyboardFrames) {
            frame[3 * slot + 1] == (100 * 255 >> 8) && frame[3 * slot + 2] == (50 * 255 >> 8);
   }));
   // Empty and over-long messages do no harm; levels beyond six are dropped.
+  // (Over-long within a bus frame: the bus itself refuses larger frames.)
   ASSERT_TRUE(SendFromPeer(kCopyDataMessageName, 0, 2, {}));
-  ASSERT_TRUE(SendFromPeer(kCopyDataMessageName, 0, 1, std::vector<uint8_t>(100000, 0xFF)));
+  ASSERT_TRUE(SendFromPeer(kCopyDataMessageName, 0, 1, std::vector<uint8_t>(3000, 0xFF)));
   ASSERT_TRUE(SendFromPeer(kCopyDataMessageName, 0, 2, Int32Bytes({10, 20, 30, 0, 0, 0, 99, 99, 99})));
   ASSERT_TRUE(test::WaitFor([&] {
     std::vector<uint8_t> frame = Frame();
