@@ -40,10 +40,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 # One package name a line, versions and alternatives' bars left out.
 depend_names=$(tr ',|' '\n\n' <<<"$depends" | awk 'NF {print $1}')
 dpkg-deb -x "$deb" "$work/root"
+# Read once into a file: a reader that stops early would end the writer with
+# SIGPIPE, which pipefail takes for a failure.
+ldconfig -p >"$work/ldcache"
 for program in tarn tarn-vkbd tarn-audio; do
   for lib in $(objdump -p "$work/root/usr/bin/$program" | awk '/NEEDED/ {print $2}'); do
-    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64|x32|AArch64/ {print $NF; exit}')
-    [[ -n "$path" ]] || path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib {print $NF; exit}')
+    path=$(awk -v lib="$lib" '$1 == lib && /x86-64|x32|AArch64/ {print $NF; exit}' "$work/ldcache")
+    [[ -n "$path" ]] || path=$(awk -v lib="$lib" '$1 == lib {print $NF; exit}' "$work/ldcache")
     [[ -n "$path" ]] || fail "$lib of $program not found"
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
     package=${owner%%:*}
@@ -52,7 +55,8 @@ for program in tarn tarn-vkbd tarn-audio; do
   done
 done
 
-env -u DISPLAY -u TARN_DATA_DIR "$work/root/usr/bin/tarn" --version | grep -q '^tarn [0-9]' || fail "unpacked tarn --version"
+version=$(env -u DISPLAY -u TARN_DATA_DIR "$work/root/usr/bin/tarn" --version) || fail "unpacked tarn --version failed"
+grep -q '^tarn [0-9]' <<<"$version" || fail "unpacked tarn --version: $version"
 
 simulated=$(apt-get install --simulate "$deb" 2>&1) || fail "apt cannot install it: $simulated"
 grep -q '^Inst tarn ' <<<"$simulated" || fail "apt would not install tarn: $simulated"
