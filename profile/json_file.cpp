@@ -122,24 +122,42 @@ bool IsValidUtf8(const std::string& text) {
   return true;
 }
 
-// The writer turns bytes that are not UTF-8 into U+FFFD, so a UUID or name
-// written by another program in another encoding would come back changed
-// (and a profile's UUID would no longer name its file). Such strings go
-// through the writer as placeholders and are put back as their own bytes.
+// Text the writer cannot carry as it is: it turns bytes that are not UTF-8
+// into U+FFFD, and it cuts member names at their first NUL byte (a key
+// "MacroInfo\0x" would come back as a second "MacroInfo" that hides the
+// first). A UUID or name written by another program would come back changed.
+bool NeedsRawText(const std::string& text) {
+  return text.find('\0') != std::string::npos || !IsValidUtf8(text);
+}
+
+// Such strings and member names go through the writer as placeholders and are
+// put back as their own bytes.
 void SwapOutRawStrings(Json::Value& value, const std::string& marker, std::vector<std::string>& raw) {
   if (value.isString()) {
     std::string text = value.asString();
-    if (IsValidUtf8(text)) return;
+    if (!NeedsRawText(text)) return;
     value = marker + std::to_string(raw.size());
     raw.push_back(std::move(text));
-  } else if (value.isArray() || value.isObject()) {
+  } else if (value.isObject()) {
+    for (const std::string& name : value.getMemberNames()) {
+      SwapOutRawStrings(value[name], marker, raw);
+      if (!NeedsRawText(name)) continue;
+      Json::Value member;
+      value.removeMember(name, &member);
+      value[marker + std::to_string(raw.size())] = std::move(member);
+      raw.push_back(name);
+    }
+  } else if (value.isArray()) {
     for (auto& member : value) SwapOutRawStrings(member, marker, raw);
   }
 }
 
 bool HasRawStrings(const Json::Value& value) {
-  if (value.isString()) return !IsValidUtf8(value.asString());
-  if (value.isArray() || value.isObject()) {
+  if (value.isString()) return NeedsRawText(value.asString());
+  if (value.isObject()) {
+    for (const std::string& name : value.getMemberNames())
+      if (NeedsRawText(name) || HasRawStrings(value[name])) return true;
+  } else if (value.isArray()) {
     for (const auto& member : value)
       if (HasRawStrings(member)) return true;
   }

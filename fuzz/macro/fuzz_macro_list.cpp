@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (added.empty()) return 0;  // a full list
   tarn::CMacroList again(folder);
   again.Load();
-  // Nothing is lost: every macro is still listed, the new one last. (Names
-  // and ids read from keys with embedded NUL bytes are not yet kept byte for
-  // byte across a save, so they are not compared here.)
   if (again.Count() != before.size() + 1 || again.Macros().back().name != added) __builtin_trap();
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (again.Macros()[i].name != before[i].name || again.Macros()[i].guid != before[i].guid) __builtin_trap();
+  }
   return 0;
 }

@@ -293,6 +293,26 @@ TEST(JsonFile, TextThatIsNotUtf8IsWrittenBackAsItWas) {
   }
 }
 
+TEST(JsonFile, MemberNamesWithNulOrForeignBytesAreWrittenBackWhole) {
+  // The writer cuts a name at its NUL; "MacroInfo\0x" must not come back as a
+  // second "MacroInfo" that hides the real one.
+  const std::string nul("MacroInfo\0x", 11), foreign = "Name \xe4", text = std::string("v\0w", 3);
+  Json::Value value;
+  value["MacroInfo"].append("kept");
+  value[nul]["inner " + foreign] = text;
+  value[foreign] = 7;
+  std::string path = ScratchFolder() + "k.json";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(WriteJsonFile(value, path), 0);
+    value = ReadJsonFile(path);
+    ASSERT_EQ(value.size(), 3u) << round;
+    EXPECT_EQ(JsonAsString(JsonElement(JsonMember(value, "MacroInfo"), 0)), "kept");
+    ASSERT_TRUE(value.isMember(nul));
+    EXPECT_EQ(value[nul]["inner " + foreign].asString(), text);
+    EXPECT_EQ(value[foreign].asInt(), 7);
+  }
+}
+
 TEST(JsonFile, ALinkedFileIsWrittenThroughAtomicallyBesideItsTarget) {
   std::string folder = ScratchFolder();
   std::filesystem::create_directories(folder + "elsewhere");
