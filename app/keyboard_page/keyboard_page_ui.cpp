@@ -248,10 +248,6 @@ void CKeyboardPageUI::SetFunctionPage(int page) {
   if (page == 2) fn->SetEnabled(false);
 }
 
-void CKeyboardPageUI::AddPageRoutes(CNotifyRouter& router) {
-  router.OnPrefix("click", "key_", [this](TNotifyUI& msg, int number) {
-    if (KeyButtonAt(number) == msg.pSender) SelectKey(number);
-  });
-}
+void CKeyboardPageUI::OnKeyClicked(int index) { SelectKey(index); }
 
 }  // namespace tarn

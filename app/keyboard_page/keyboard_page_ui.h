@@ -38,7 +38,7 @@ class CKeyboardPageUI : public CDevicePageUI {
 
   // ---- page operations ----
   void BuildPage() override;
-  void AddPageRoutes(CNotifyRouter& router) override;
+  void OnKeyClicked(int index) override;
   // The panels, then the key captions.
   void RefreshPanels() override;
   void OnLanguageChanged() override;

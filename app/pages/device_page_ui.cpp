@@ -9,6 +9,7 @@
 #include "app/pages/device_option_ui.h"
 #include "app/pages/mp_device_power_ui.h"
 #include "ui/basic_controls.h"
+#include "ui/controls/device_key_button.h"
 #include "ui/dialog_builder.h"
 #include "ui/resource_manager.h"
 #include "ui/ui_string.h"
@@ -68,6 +69,7 @@ void CDevicePageUI::AddPanel(std::unique_ptr<IPagePanel> panel) {
 }
 
 void CDevicePageUI::AddRoutes(CNotifyRouter& router) {
+  AddPictureRoutes(router);
   AddPageRoutes(router);
   for (auto& panel : m_panels) panel->AddRoutes(router);
 }
@@ -79,6 +81,34 @@ bool CDevicePageUI::HandleNotify(TNotifyUI& msg) {
     m_bOwnRoutes = true;
   }
   return m_ownRouter.Route(msg);
+}
+
+void CDevicePageUI::NotifyPictureSelection(const PictureSelection& selection) {
+  for (auto& panel : m_panels) panel->OnPictureSelection(selection);
+}
+
+void CDevicePageUI::AddPictureRoutes(CNotifyRouter& router) {
+  router.OnPrefix("click", "key_", [this](TNotifyUI& msg, int number) {
+    if (KeyButton(number) != msg.pSender) return;
+    OnKeyClicked(number);
+    NotifyPictureSelection({{number}, {}, false});
+  });
+  router.OnPrefix("click", "light_", [this](TNotifyUI& msg, int number) {
+    if (LightButton(number) == msg.pSender) NotifyPictureSelection({{}, {number}, false});
+  });
+  CollectButtons();
+  if (m_pSelectPanel == nullptr || m_pSelectPanel->GetName().empty()) return;
+  router.OnName("click_select_end", m_pSelectPanel->GetName(), [this](TNotifyUI&) {
+    PictureSelection selection;
+    selection.band = true;
+    for (auto& [index, button] : m_keyButtonMap)
+      if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(button); key && key->IsBandSelected())
+        selection.keys.push_back(index);
+    for (auto& [index, button] : m_lightButtonMap)
+      if (auto* light = dynamic_cast<CDeviceKeyButtonUI*>(button); light && light->IsBandSelected())
+        selection.lights.push_back(index);
+    NotifyPictureSelection(selection);
+  });
 }
 
 void CDevicePageUI::RefreshPanels() {

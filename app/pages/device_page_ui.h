@@ -66,8 +66,10 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
       if (auto* found = dynamic_cast<T*>(panel.get())) return found;
     return nullptr;
   }
-  // The page's rows: its own (AddPageRoutes), then each panel's.
+  // The page's rows: the picture's, its own (AddPageRoutes), then each panel's.
   void AddRoutes(CNotifyRouter& router);
+  // Tells every panel what the user picked on the picture.
+  void NotifyPictureSelection(const PictureSelection& selection);
   // Routes through the page's own rows; for a host without the main
   // window's router. True when a row took the notification.
   bool HandleNotify(TNotifyUI& msg);
@@ -101,8 +103,10 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   virtual void OnDeviceLostUi() {}
   // The page became the shown one ("device_switch" selected it).
   virtual void OnPageShown() {}
-  // The page's own rows, beside its panels' (the picture's keys).
+  // The page's own rows, beside its panels'.
   virtual void AddPageRoutes(CNotifyRouter& router) {}
+  // A key button of the picture was clicked (before the panels hear it).
+  virtual void OnKeyClicked(int index) {}
 
   // ---- IDevicePageHost ----
   std::vector<int> KeyButtonIndices() override;
@@ -132,6 +136,8 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
  protected:
   // Collects the "SelectPanel" children once (cached until the next call).
   void CollectButtons();
+  // Clicks on key and LED buttons, and the end of a drag over them.
+  void AddPictureRoutes(CNotifyRouter& router);
 
   std::unique_ptr<CVantorUSBDevice> m_device;
   CDeviceOptionUI* m_pOption = nullptr;

@@ -2,9 +2,19 @@
 // What a device page asks of each panel it hosts. A panel owns its controls,
 // its routes and its device calls; the page only forwards to it. The base
 // every panel derives from is CPanel (app/panels/panel.h).
+#include <vector>
+
 namespace tarn {
 
 class CNotifyRouter;
+
+// What the user picked on the device picture: one button by a click, or the
+// buttons a dragged rectangle overlapped ("click_select_end").
+struct PictureSelection {
+  std::vector<int> keys;    // "key_N" buttons
+  std::vector<int> lights;  // "light_N" buttons
+  bool band = false;        // picked by a drag
+};
 
 class IPagePanel {
  public:
@@ -18,6 +28,8 @@ class IPagePanel {
   virtual void Refresh() {}
   virtual void OnLanguageChanged() {}
   virtual void OnScreenSize(int width, int height) {}
+  // The user picked buttons on the device picture (after the page acted).
+  virtual void OnPictureSelection(const PictureSelection& selection) {}
 };
 
 }  // namespace tarn

@@ -7,7 +7,9 @@
 #include "profile/json_file.h"
 #include "profile/keyboard_profile.h"
 #include "tests/app/keyboard_page/page_fixture.h"
+#include "app/panels/panel.h"
 #include "ui/basic_controls.h"
+#include "ui/controls/device_key_button.h"
 #include "ui/input_controls.h"
 
 namespace tarn {
@@ -178,6 +180,47 @@ TEST_P(PanelRoutesTest, ProfileBarControlsChangeTheListAndSwitchTheDevice) {
   } else {
     EXPECT_TRUE(test::WaitFor([&] { return Firmware([](emu::CKeyboardFirmware& f) { return f.CommandCount(0x09); }) > 0; }))
         << ::testing::PrintToString(Commands());
+  }
+}
+
+// A panel that keeps what the user picked on the picture.
+class CSelectionProbe : public CPanel {
+ public:
+  using CPanel::CPanel;
+  void AddRoutes(CNotifyRouter&) override {}
+  void OnPictureSelection(const PictureSelection& selection) override { seen.push_back(selection); }
+  std::vector<PictureSelection> seen;
+};
+
+TEST_P(PanelRoutesTest, PictureClicksAndDragsReachEveryPanel) {
+  auto owned = std::make_unique<CSelectionProbe>(*m_host);
+  CSelectionProbe* probe = owned.get();
+  m_host->AddPanel(std::move(owned));
+  CNotifyRouter router;
+  m_host->AddRoutes(router);
+  auto route = [&](const std::string& type, CControlUI* sender) {
+    TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = sender;
+    return sender != nullptr && router.Route(msg);
+  };
+  ASSERT_TRUE(route("click", m_host->KeyButton(5)));
+  ASSERT_TRUE(route("click", m_host->LightButton(7)));
+  // A drag ends: the buttons its rectangle overlapped are band selected.
+  for (CControlUI* picked : {m_host->KeyButton(3), m_host->KeyButton(9), m_host->LightButton(2)})
+    dynamic_cast<CDeviceKeyButtonUI*>(picked)->SetBandSelected(1);
+  ASSERT_TRUE(route("click_select_end", m_host->FindSubControl("keyboard_device_key_light")));
+
+  ASSERT_EQ(probe->seen.size(), 3u);
+  EXPECT_EQ(probe->seen[0].keys, std::vector<int>{5});
+  EXPECT_FALSE(probe->seen[0].band);
+  EXPECT_EQ(probe->seen[1].lights, std::vector<int>{7});
+  EXPECT_EQ(probe->seen[2].keys, (std::vector<int>{3, 9}));
+  EXPECT_EQ(probe->seen[2].lights, std::vector<int>{2});
+  EXPECT_TRUE(probe->seen[2].band);
+  // The page acted on the click before its panels heard it.
+  if (GetParam() == Host::KeyboardPage) {
+    EXPECT_EQ(m_host->GetDevice()->m_nSelectedKey, 5);
   }
 }
 
