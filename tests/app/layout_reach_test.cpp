@@ -1,0 +1,121 @@
+// Every control a user operates can be reached: on each page of the main
+// window, with the profile menu open, at 96 and 144 DPI, the centre of each
+// shown button, option, combo, edit and slider lies inside the window and
+// no other control lies over it.
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_messages.h"
+#include "app/control_classes.h"
+#include "app/panels/device_profile_ui.h"
+#include "app/panels/profile_bar_panel.h"
+#include "app/keyboard_page/keyboard_page_ui.h"
+#include "app/main_wnd.h"
+#include "app/pages/device_pages.h"
+#include "emulator/virtual_bus.h"
+#include "emulator/virtual_keyboard.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace tarn {
+namespace {
+
+class CTrayMainWnd : public CMainWnd {
+ public:
+  bool TrayAvailable() const override { return true; }
+};
+
+bool Operable(const QWidget* widget) {
+  return qobject_cast<const QAbstractButton*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr ||
+         qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr ||
+         qobject_cast<const QAbstractSlider*>(widget) != nullptr;
+}
+
+std::string NameOf(const QWidget* widget) {
+  std::string name = widget->objectName().toStdString();
+  return name.empty() ? widget->metaObject()->className() : name;
+}
+
+// The shown controls whose centre is outside the window or under another.
+std::vector<std::string> Unreachable(QWidget* window) {
+  std::vector<std::string> out;
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // Controls that let clicks through (LED buttons under the key caps) are
+    // not meant to be clicked.
+    if (!widget->isVisible() || !Operable(widget) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+      continue;
+    if (widget->width() <= 0 || widget->height() <= 0) {
+      out.push_back(NameOf(widget) + " has no size");
+      continue;
+    }
+    const QPoint centre = widget->mapTo(window, widget->rect().center());
+    if (!window->rect().contains(centre)) {
+      out.push_back(NameOf(widget) + " lies outside the window");
+      continue;
+    }
+    QWidget* hit = window->childAt(centre);
+    if (hit != widget && (hit == nullptr || !widget->isAncestorOf(hit)))
+      out.push_back(NameOf(widget) + " is covered by " + (hit != nullptr ? NameOf(hit) : std::string("nothing")));
+  }
+  return out;
+}
+
+class LayoutReachTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::App();
+    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
+    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    RegisterControlClasses();
+    RegisterToolMessages();
+    keyboard.Plug(bus, emu::KeyboardLink::Cable, "kb-cable");
+    wnd = std::make_unique<CTrayMainWnd>();
+    wnd->Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);
+    wnd->show();
+    ASSERT_TRUE(test::WaitFor([this] { return KeyboardPage() != nullptr && wnd->isVisible(); }, 8000));
+  }
+  CKeyboardPageUI* KeyboardPage() const {
+    return wnd->Pages() != nullptr ? dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage()) : nullptr;
+  }
+  void TearDown() override {
+    wnd->SetDPI(96);
+    wnd.reset();
+    CResourceManager::Instance().Release();
+  }
+
+  emu::CVirtualBus bus;
+  emu::CVirtualKeyboard keyboard;
+  std::unique_ptr<CMainWnd> wnd;
+};
+
+TEST_F(LayoutReachTest, EveryShownControlOfEveryPageCanBeClicked) {
+  CKeyboardPageUI* page = KeyboardPage();
+  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
+  ASSERT_NE(bar, nullptr);
+  for (int dpi : {96, 144}) {
+    wnd->SetDPI(dpi);
+    for (bool menu : {false, true}) {
+      bar->ShowProfileMenu(menu);
+      for (int function = 1; function <= 5; ++function) {
+        page->SetFunctionPage(function);
+        bar->SelectOpTab(function);
+        test::Pump(50);
+        for (const std::string& fault : Unreachable(wnd.get()))
+          ADD_FAILURE() << fault << " (" << dpi << " DPI, page " << function << ", profile menu "
+                        << (menu ? "open" : "closed") << ")";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
