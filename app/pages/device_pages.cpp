@@ -354,15 +354,33 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   }
 
   // Moves a device between its cable and its receiver (triggered by row r).
+  // The switch runs on the device's worker, since a silent receiver answers
+  // only with its time-out; what it found is shown here afterwards.
   void SwitchLink(int row) {
     const DeviceIdentity& r = list.Row(static_cast<size_t>(row));
     PageRecord* record = RecordOfDevice(r);
     if (!record && r.HasPartner) record = RecordOfDevice(list.Row(r.Partner));
     if (!record || !record->page) return;
     CVantorUSBDevice* device = record->page->GetDevice();
-    const bool wasReceiver = device->m_cmdChannel.IsReceiverMode();
-    const std::string path = wasReceiver ? r.Path : (r.HasPartner ? list.Row(r.Partner).Path : std::string());
-    const CVantorUSBDevice::LinkSwitch result = device->SwitchLink(path);
+    // Which link the device leaves is known only when the switch runs:
+    // earlier posts may still move it.
+    const std::string rowPath = r.Path;
+    const std::string partnerPath = r.HasPartner ? list.Row(r.Partner).Path : std::string();
+    const int pageRow = record->pageRow;
+    device->Post(
+        [device, rowPath, partnerPath] {
+          const bool wasReceiver = device->m_cmdChannel.IsReceiverMode();
+          return static_cast<int>(device->SwitchLink(wasReceiver ? rowPath : partnerPath));
+        },
+        [this, alive = QPointer<QObject>(context.get()), pageRow](int result) {
+          if (alive) OnLinkSwitched(pageRow, static_cast<CVantorUSBDevice::LinkSwitch>(result));
+        });
+  }
+
+  void OnLinkSwitched(int pageRow, CVantorUSBDevice::LinkSwitch result) {
+    PageRecord* record = RecordOfPageRow(pageRow);
+    if (!record || !record->page) return;
+    CVantorUSBDevice* device = record->page->GetDevice();
     CDeviceOptionUI* entry = record->entry;
     switch (result) {
       case CVantorUSBDevice::LinkSwitch::Lost:

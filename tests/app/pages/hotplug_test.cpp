@@ -247,12 +247,21 @@ TEST(Hotplug, SwitchToASilentReceiverAsksOnce) {
   f.keyboard.Plug(f.bus, KeyboardLink::Cable, "kb-cable");
   f.keyboard.Plug(f.bus, KeyboardLink::Receiver, "kb-receiver");
   ASSERT_TRUE(test::WaitFor([&] { return f.Matches(kCableWithReceiver); })) << f.Describe();
+  // The connect is done: only the switch asks the receiver.
+  ASSERT_TRUE(test::WaitFor([&] { return f.Keyboard()->IsLightThreadRunning() && !f.Keyboard()->IsBusy(); }, 8000));
   auto receiver = f.keyboard.Node(KeyboardLink::Receiver);
+  // The window keeps running its timers now: no power poll may ask the
+  // receiver in between.
+  f.w.pages->SetPollPaused(true);
   const uint64_t before = receiver->RequestCount();
   receiver->InjectFault(emu::Fault::NoReply, 3);
   f.keyboard.Unplug(KeyboardLink::Cable);
-  // Each unanswered request costs the receiver's 5 s time-out on the UI thread.
-  ASSERT_TRUE(test::WaitFor([&] { return f.Keyboard()->m_cmdChannel.IsReceiverMode(); }, 30000));
+  // The link query waits out the receiver's 5 s time-out on the device's
+  // worker; the window goes on answering meanwhile.
+  ASSERT_TRUE(test::WaitFor([&] { return receiver->RequestCount() > before; }, 30000));
+  EXPECT_TRUE(f.Keyboard()->IsBusy()) << "the query is still waiting, and the window saw it start";
+  ASSERT_TRUE(test::WaitFor([&] { return f.Keyboard()->m_cmdChannel.IsReceiverMode() && !f.Keyboard()->IsBusy(); },
+                            30000));
   EXPECT_EQ(receiver->RequestCount() - before, 1u) << "one link query, then nothing more while it is silent";
 }
 
