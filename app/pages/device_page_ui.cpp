@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include <mutex>
 
@@ -51,7 +52,26 @@ CDevicePageUI::~CDevicePageUI() {
 
 void CDevicePageUI::SetDevice(std::unique_ptr<CVantorUSBDevice> device) {
   m_device = std::move(device);
-  if (m_device) m_device->SetPageHost(this);
+  if (!m_device) return;
+  m_device->SetPageHost(this);
+  m_device->SetBusyCallback([this](bool busy) { OnDeviceBusy(busy); });
+}
+
+void CDevicePageUI::OnDeviceBusy(bool busy) {
+  CControlUI* mark = CachedControl("device_busy_mark");
+  if (!mark) return;
+  if (!busy) {
+    mark->SetVisible(false);
+    return;
+  }
+  QTimer::singleShot(kBusyMarkDelayMs, this, [this, mark] {
+    if (m_device && m_device->IsBusy()) mark->SetVisible(true);
+  });
+}
+
+bool CDevicePageUI::IsBusyMarkShown() {
+  CControlUI* mark = CachedControl("device_busy_mark");
+  return mark && mark->IsVisible();
 }
 
 void CDevicePageUI::InitPage() {

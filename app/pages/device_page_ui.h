@@ -36,8 +36,12 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   std::string GetClass() const override { return "DevicePage"; }
 
   // The device object the page hosts; the page owns it and becomes its host.
+  // Its worker's long operations show the page's "device_busy_mark".
   void SetDevice(std::unique_ptr<CVantorUSBDevice> device);
   CVantorUSBDevice* GetDevice() const { return m_device.get(); }
+  bool IsBusyMarkShown();
+  // Operations shorter than this show no mark, so quick writes do not flicker.
+  static constexpr int kBusyMarkDelayMs = 300;
   template <class T>
   T* GetDeviceAs() const {
     return dynamic_cast<T*>(m_device.get());
@@ -138,6 +142,7 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   void CollectButtons();
   // Clicks on key and LED buttons, and the end of a drag over them.
   void AddPictureRoutes(CNotifyRouter& router);
+  void OnDeviceBusy(bool busy);
 
   std::unique_ptr<CVantorUSBDevice> m_device;
   CDeviceOptionUI* m_pOption = nullptr;

@@ -119,6 +119,28 @@ TEST_F(ProfileBarTest, SwitchSendsSettingsMacrosThenKeys) {
   EXPECT_TRUE(m_messages.empty());
 }
 
+TEST_F(ProfileBarTest, ASlowDownloadShowsTheBusyMarkAndArrivesWhole) {
+  Plug();
+  Click("device_add_btn");
+  PrepareProfile(1);
+  EXPECT_FALSE(m_page->IsBusyMarkShown());
+  m_keyboard.SetLatency(emu::KeyboardLink::Cable, 40);
+  Choose(1);
+  // The mark appears through the UI thread's own timer while the download
+  // still runs on the worker: the window answers all along.
+  ASSERT_TRUE(test::WaitFor([&] { return m_page->IsBusyMarkShown(); }, 10000));
+  EXPECT_TRUE(Device().IsBusy());
+  ASSERT_TRUE(test::WaitFor([&] { return BarPanel().ProfileSwitchCount() >= 1 && !Device().IsBusy(); }, 30000));
+  EXPECT_FALSE(m_page->IsBusyMarkShown());
+  m_keyboard.SetLatency(emu::KeyboardLink::Cable, 0);
+  EXPECT_EQ(Firmware([](emu::CKeyboardFirmware& f) { return f.SettingsBlock(f.ActiveBlock())[22]; }), 3);
+  EXPECT_EQ(KeyAt(43), (std::vector<uint8_t>{0x70, 0, 0}));
+  std::vector<emu::FirmwareMacro> macros;
+  ASSERT_TRUE(Firmware([&](emu::CKeyboardFirmware& f) { return f.DecodeMacroImage(macros); }));
+  EXPECT_EQ(macros.size(), 1u);
+  EXPECT_TRUE(m_messages.empty());
+}
+
 TEST_F(ProfileBarTest, FailedMacroDownloadShowsItsMessageAndLeavesTheKeys) {
   struct Case {
     const char* name;
