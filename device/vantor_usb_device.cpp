@@ -103,6 +103,14 @@ void CVantorUSBDevice::OnDeviceSyncRequest() {}              // 14
 void CVantorUSBDevice::OnTimer1003() {}                      // 15: no timer starts it
 void CVantorUSBDevice::OnTimer1004() {}                      // 16: no timer starts it
 void CVantorUSBDevice::PollDeviceStatus() {}                 // 17
+
+bool CVantorUSBDevice::StatusPollDue() {
+  if (!m_bPollPaused) {
+    m_nPausedPolls = 0;
+    return true;
+  }
+  return m_nPausedPolls.fetch_add(1) % kPausedPollDivider == 0;
+}
 bool CVantorUSBDevice::IsLinkAlive() { return true; }        // 18
 int CVantorUSBDevice::ReloadProfile() { return 0; }          // 19
 void CVantorUSBDevice::RefreshPanels() {}                    // 20

@@ -213,7 +213,11 @@ class CVantorUSBDevice {
   std::atomic<bool> m_bControlLight{false};
   std::atomic<bool> m_bWindowActive{false};
   bool m_bSyncEnabled = false;
+  // Set while the window is hidden in the tray. Status polls then go out at
+  // a slower rate instead of stopping: the tray's battery tooltip and the
+  // low-battery notices need readings while the window is away.
   std::atomic<bool> m_bPollPaused{false};
+  static constexpr unsigned kPausedPollDivider = 12;  // 5 s polls -> one a minute
   DeviceIdentity m_identity;
   AudioLightSetting m_audioLight;
   std::vector<uint8_t> m_ledMap;
@@ -222,6 +226,10 @@ class CVantorUSBDevice {
   std::recursive_mutex m_csSequence;
 
  protected:
+  // Whether this status poll goes out: every one while the window is shown,
+  // one in kPausedPollDivider while it is in the tray (first one at once).
+  bool StatusPollDue();
+
   // One pass of the light frames on the worker; the milliseconds to the next.
   int LightFrameTick();
   // The device's greeting on a link it was just moved to. False when the
@@ -246,6 +254,7 @@ class CVantorUSBDevice {
   CWorkerThread m_notifyThreadCable;
   CWorkerThread m_notifyThreadReceiver;
   std::atomic<bool> m_bFramesOn{false};
+  std::atomic<unsigned> m_nPausedPolls{0};
   CDeviceWorker m_worker;
 };
 

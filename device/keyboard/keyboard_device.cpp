@@ -576,7 +576,7 @@ bool CVantorKeyboardDevice::IsLinkAlive() {
 }
 
 void CVantorKeyboardDevice::PollDeviceStatus() {
-  if (!IsOpen() || m_bPollPaused) return;
+  if (!IsOpen() || !StatusPollDue()) return;
   if (!CmdQueryReceiver(m_cmdChannel)) return;
   std::array<uint8_t, kPowerStatusSize> raw{};
   if (CmdReadPower(m_cmdChannel, raw) != kResultOk) return;

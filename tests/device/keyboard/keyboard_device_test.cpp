@@ -435,5 +435,17 @@ TEST_F(KeyboardDeviceTest, ReceiverWithTheKeyboardOffIsNotAlive) {
   EXPECT_EQ(power[3], 1) << "reached through the receiver";
 }
 
+TEST_F(KeyboardDeviceTest, StatusPollsSlowDownInTheTrayInsteadOfStopping) {
+  Open(KeyboardLink::Receiver);
+  auto reads = [&] { return Firmware([](CKeyboardFirmware& f) { return f.CommandCount(0x1A); }); };
+  const auto before = reads();
+  m_device.m_bPollPaused = true;
+  for (unsigned i = 0; i < 2 * CVantorUSBDevice::kPausedPollDivider; ++i) m_device.PollDeviceStatus();
+  EXPECT_EQ(reads() - before, 2u) << "one reading a divider's worth of polls, the first at once";
+  m_device.m_bPollPaused = false;
+  for (int i = 0; i < 3; ++i) m_device.PollDeviceStatus();
+  EXPECT_EQ(reads() - before, 5u) << "every poll once the window is back";
+}
+
 }  // namespace
 }  // namespace tarn::keyboard
