@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 
 #include "app/input_capture_window.h"
 
@@ -17,11 +18,12 @@ std::unique_ptr<IInputCapture> MakeSessionInputCapture(IClock& clock) {
   return std::make_unique<CWindowInputCapture>(clock);
 }
 
-CInputHookHost::CInputHookHost(CDeviceHook::CaptureFactory factory)
-    : m_hook(factory ? std::move(factory) : [] { return MakeSessionInputCapture(SystemClock()); },
+CInputHookHost::CInputHookHost(CDeviceHook::CaptureFactory factory, IClock& clock)
+    : m_hook(factory ? std::move(factory) : [c = &clock] { return MakeSessionInputCapture(*c); },
              [](std::function<void()> work) {
                QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
              }) {
+  m_hook.SetClock(clock);
   m_hook.SetPointerSource([](int* x, int* y) {
     const QPoint at = QCursor::pos();
     *x = at.x();
@@ -32,6 +34,32 @@ CInputHookHost::CInputHookHost(CDeviceHook::CaptureFactory factory)
   m_beat.setInterval(1000);
   QObject::connect(&m_beat, &QTimer::timeout, [this] { m_hook.Beat(); });
   m_beat.start();
+  SetProcessHook(&m_hook);
+}
+
+CInputHookHost::~CInputHookHost() {
+  if (ProcessHook() == &m_hook) SetProcessHook(nullptr);
+}
+
+void CInputHookHost::WatchWindow(QWidget* window) {
+  if (m_window != nullptr) m_window->removeEventFilter(this);
+  m_window = window;
+  if (window != nullptr) window->installEventFilter(this);
+}
+
+bool CInputHookHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_window || !m_hook.IsInstalled()) return false;
+  switch (event->type()) {
+    case QEvent::Hide: m_hook.EndHooks(CaptureEnd::Hidden); break;
+    case QEvent::WindowStateChange:
+      if (m_window->isMinimized()) m_hook.EndHooks(CaptureEnd::Hidden);
+      break;
+    case QEvent::WindowDeactivate:
+      if (m_hook.Mode() == kHookSingleKey) m_hook.EndHooks(CaptureEnd::Deactivated);
+      break;
+    default: break;
+  }
+  return false;
 }
 
 }  // namespace tarn

@@ -18,6 +18,7 @@
 #include "app/combo_edit_element.h"
 #include "app/desktop_settings.h"
 #include "app/file_dialogs.h"
+#include "app/input_hook_host.h"
 #include "app/language.h"
 #include "app/message_box.h"
 #include "app/pages/device_page_ui.h"
@@ -74,22 +75,9 @@ const std::map<std::string, CreateRow>& WindowControlTable() {
 
 // Notification types that go through the routing tables; the others listed
 // have no action.
-const char* const kRoutedTypes[] = {"colorchanged", "click",        "selectchanged", "valuechanged",
-                                    "movevaluechanged", "itemselect", "killfocus",     "click_select_end"};
-
-// Recording items of the macro action menu: hook mode and time mode (0: the
-// record-time rule, real delays unless the editor asks for fixed ones).
-struct RecordItem {
-  const char* name;
-  int hookMode;
-  int timeMode;
-};
-const RecordItem kRecordItems[] = {
-    {"redio_previous_record_time", 8, 0},  {"redio_previous_constant_time", 8, 2},
-    {"redio_previous_ignore_time", 8, 3},  {"redio_later_record_time", 16, 0},
-    {"redio_later_constant_time", 16, 2},  {"redio_later_ignore_time", 16, 3},
-    {"macro_action_edit", 32, 3},
-};
+const char* const kRoutedTypes[] = {"colorchanged",     "click",      "selectchanged", "valuechanged",
+                                    "movevaluechanged", "itemselect", "killfocus",     "click_select_end",
+                                    "menu"};
 
 QIcon AppIcon() {
   std::string file = CResourceManager::Instance().ResolvePath("ICON_APP");
@@ -121,6 +109,8 @@ CMainWnd::CMainWnd() {
   // Sound data and the answers to tool message 18 travel under this name.
   CMessageRegistry::Instance().RegisterMessage(kCopyDataMessageName);
   m_pLighting = std::make_unique<CLightingServices>(*this);
+  m_pHook = std::make_unique<CInputHookHost>();
+  m_pHook->WatchWindow(this);
   BuildRoutes();
   BuildMessages();
 }
@@ -197,14 +187,6 @@ void CMainWnd::BuildRoutes() {
   };
   m_menuCommands["about_menu"] = [this] { ShowAbout(this); };
   m_menuCommands["setwnd_menu"] = [this] { OpenSettings(this, false); };
-  for (const RecordItem& item : kRecordItems) {
-    int hookMode = item.hookMode;
-    int timeMode = item.timeMode;
-    m_menuCommands[item.name] = [this, hookMode, timeMode] {
-      m_nRecordHookMode = hookMode;
-      m_nRecordTimeMode = timeMode != 0 ? timeMode : 1;
-    };
-  }
 }
 
 void CMainWnd::Notify(TNotifyUI& msg) {
@@ -242,7 +224,12 @@ void CMainWnd::OnMenuCommand(const std::string& item) {
   if (!m_bServing) return;
   DebugOutputF("menu %s", item.c_str());
   auto command = m_menuCommands.find(item);
-  if (command != m_menuCommands.end()) command->second();
+  if (command != m_menuCommands.end()) {
+    command->second();
+    return;
+  }
+  // The items of the menus the current page's panels open.
+  if (CDevicePageUI* page = m_pPages != nullptr ? m_pPages->CurrentPage() : nullptr) page->HandleMenuCommand(item);
 }
 
 CControlUI* CMainWnd::CreateControl(const std::string& type) {
@@ -480,6 +467,7 @@ bool CMainWnd::WatchSleep(const QDBusConnection* connection) {
 void CMainWnd::OnPrepareForSleep(bool sleeping) {
   if (sleeping) {
     m_bServing = false;
+    m_pHook->OnSuspend();
     // Found and lost wait until the devices are back.
     if (m_pPages != nullptr) {
       m_pPages->HoldDiscovery(true);

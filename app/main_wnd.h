@@ -27,6 +27,7 @@ namespace tarn {
 
 class CDevicePageUI;
 class CDevicePages;
+class CInputHookHost;
 class CTrayBattery;
 class CSleepWatcher;
 class CVantorUSBDevice;
@@ -113,9 +114,8 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   void FitToMonitor();
   int FittedDpi() const { return m_nDpi; }
 
-  // ---- recording choices of the menu ----
-  int RecordHookMode() const { return m_nRecordHookMode; }
-  int RecordTimeMode() const { return m_nRecordTimeMode; }
+  // The process's input hook (recording and key capture).
+  CInputHookHost& InputHook() { return *m_pHook; }
 
   // ---- shown for tests ----
   void OnTrayEvent(CTrayIcon::Event event);
@@ -157,6 +157,8 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   std::map<std::string, CControlUI*> m_titleButtons;
   QPointer<CMenuWnd> m_pMenu;
   CTrayIcon m_tray;
+  // Before the pages: a recording panel's hook goes after the panel.
+  std::unique_ptr<CInputHookHost> m_pHook;
   std::unique_ptr<CDevicePages> m_pPages;
   std::unique_ptr<CTrayBattery> m_pTrayBattery;  // after the pages: goes first
   std::unique_ptr<CSleepWatcher> m_pSleep;
@@ -172,8 +174,6 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool m_bStayInTray = false;
   int m_nScreenWidth = 0;
   int m_nScreenHeight = 0;
-  int m_nRecordHookMode = 0;
-  int m_nRecordTimeMode = 0;
   // Declared last: its thread ends before the pages' devices go.
   std::unique_ptr<CLightingServices> m_pLighting;
 };

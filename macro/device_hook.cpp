@@ -6,6 +6,13 @@
 
 namespace tarn {
 
+namespace {
+CDeviceHook* g_processHook = nullptr;
+}  // namespace
+
+CDeviceHook* ProcessHook() { return g_processHook; }
+void SetProcessHook(CDeviceHook* hook) { g_processHook = hook; }
+
 bool IsRecordingHookMode(int mode) {
   return mode == kHookRecordAppend || mode == kHookRecordBefore || mode == kHookRecordAfter || mode == kHookReplace;
 }
@@ -86,6 +93,13 @@ bool CDeviceHook::UninstallHooks() {
   return true;
 }
 
+bool CDeviceHook::EndHooks(CaptureEnd why) {
+  IHookTarget* target = m_pTarget;
+  if (!UninstallHooks()) return false;
+  if (target != nullptr) target->OnHookEnded(why);
+  return true;
+}
+
 CaptureBackend CDeviceHook::Backend() const {
   return m_capture != nullptr ? m_capture->Backend() : CaptureBackend::None;
 }
@@ -110,12 +124,7 @@ void CDeviceHook::DeliverOne(const InputEvent& event) {
   IHookTarget* target = m_pTarget;
   if (target == nullptr) return;
   switch (event.kind) {
-    case InputKind::Ended: {
-      const CaptureEnd why = event.end;
-      UninstallHooks();
-      target->OnHookEnded(why);
-      return;
-    }
+    case InputKind::Ended: EndHooks(event.end); return;
     case InputKind::Key: {
       if (!m_bKeys) return;
       std::optional<ScanCode> code = ScanCodeOfLinuxKey(event.key);

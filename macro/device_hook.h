@@ -76,12 +76,20 @@ class CDeviceHook {
                     std::string* whyId = nullptr);
   // Releases every grab. True when something was installed.
   bool UninstallHooks();
+  // Ends an installed capture for the program's own reason: every grab is
+  // released, then the target hears OnHookEnded(why). False when nothing
+  // was installed.
+  bool EndHooks(CaptureEnd why);
 
   bool IsInstalled() const { return m_capture != nullptr; }
   int Mode() const { return m_nMode; }
   CaptureBackend Backend() const;
   bool HoldsGrab() const;
   void SetPointerSource(PointerSource source) { m_pointer = std::move(source); }
+  // The clock the captures stamp events with, so that a recording's start
+  // and its events are measured alike.
+  void SetClock(IClock& clock) { m_pClock = &clock; }
+  uint32_t Now() const { return m_pClock->TickCount(); }
 
   // The UI thread is alive (a timer of at most a second while installed).
   void Beat();
@@ -94,6 +102,7 @@ class CDeviceHook {
   CaptureFactory m_factory;
   Post m_post;
   PointerSource m_pointer;
+  IClock* m_pClock = &SystemClock();
   std::unique_ptr<IInputCapture> m_capture;
   std::shared_ptr<CInputEventQueue> m_queue;
   // Posted deliveries check this, so none runs after the hook is gone.
@@ -104,5 +113,10 @@ class CDeviceHook {
   bool m_bKeys = false;
   bool m_bMouse = false;
 };
+
+// The process's one hook, registered by whoever owns it (the main window);
+// null when there is none.
+CDeviceHook* ProcessHook();
+void SetProcessHook(CDeviceHook* hook);
 
 }  // namespace tarn

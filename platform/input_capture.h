@@ -23,7 +23,10 @@ namespace tarn {
 
 enum class InputKind : uint8_t { Key, Button, Ended };
 enum class InputButton : uint8_t { None, Left, Right, Middle, Back, Forward };
-enum class CaptureEnd : uint8_t { None, Idle, UiSilent, DeviceLost };
+// Why a capture ended: the first three the capture decides itself; the
+// others the program decides (its window hidden or no longer active, the
+// system going to sleep) and end it through CDeviceHook::EndHooks.
+enum class CaptureEnd : uint8_t { None, Idle, UiSilent, DeviceLost, Hidden, Deactivated, Suspended };
 
 struct InputEvent {
   InputKind kind = InputKind::Key;

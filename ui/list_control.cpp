@@ -30,16 +30,21 @@ int CListUI::AddItem(const std::string& text, const std::string& userData) {
   return count() - 1;
 }
 
-int CListUI::Add(CControlUI* element) {
+int CListUI::Add(CControlUI* element) { return AddAt(element, count()); }
+
+int CListUI::AddAt(CControlUI* element, int index) {
   if (element == nullptr) return -1;
-  m_items.push_back({});
+  if (index < 0 || index > count()) index = count();
+  m_items.insert(m_items.begin() + index, Item{});
   m_bQuiet = true;
-  auto* item = new QListWidgetItem(this);
+  auto* item = new QListWidgetItem();
+  insertItem(index, item);
   element->ApplyScale(GetScale());
   item->setSizeHint(element->GetWidget()->sizeHint().expandedTo(element->GetWidget()->minimumSize()));
   setItemWidget(item, element->GetWidget());
+  m_nLastSel = currentRow();
   m_bQuiet = false;
-  return count() - 1;
+  return index;
 }
 
 bool CListUI::RemoveAt(int index) {

@@ -21,6 +21,8 @@ class CListUI : public CControlImpl<QListWidget> {
   int AddItem(const std::string& text, const std::string& userData = {});
   // An element made of controls; the list takes ownership.
   int Add(CControlUI* element);
+  // The same at an index (past the end: at the end). Returns its index.
+  int AddAt(CControlUI* element, int index);
   bool RemoveAt(int index);
   void RemoveAll();
   int GetCount() const { return count(); }

@@ -94,6 +94,16 @@ void CDevicePageUI::AddRoutes(CNotifyRouter& router) {
   for (auto& panel : m_panels) panel->AddRoutes(router);
 }
 
+bool CDevicePageUI::HandleMenuCommand(const std::string& item) {
+  for (auto& panel : m_panels)
+    if (panel->OnMenuCommand(item)) return true;
+  return false;
+}
+
+void CDevicePageUI::OnDeviceLostUi() {
+  for (auto& panel : m_panels) panel->OnDeviceLost();
+}
+
 bool CDevicePageUI::HandleNotify(TNotifyUI& msg) {
   if (!m_bOwnRoutes) {
     m_ownRouter.Clear();

@@ -74,6 +74,9 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   void AddRoutes(CNotifyRouter& router);
   // Tells every panel what the user picked on the picture.
   void NotifyPictureSelection(const PictureSelection& selection);
+  // An item of a pop-up menu opened by one of the panels; true when a panel
+  // took it.
+  bool HandleMenuCommand(const std::string& item);
   // Routes through the page's own rows; for a host without the main
   // window's router. True when a row took the notification.
   bool HandleNotify(TNotifyUI& msg);
@@ -103,8 +106,9 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   virtual void BuildPage() {}
   // The heartbeat ran the device's OnDeviceConnected (UI thread).
   virtual void OnDeviceConnectedUi() {}
-  // The device lost its last link (UI thread).
-  virtual void OnDeviceLostUi() {}
+  // The device lost its last link (UI thread): the panels hear it first.
+  // A derived page calls this base too.
+  virtual void OnDeviceLostUi();
   // The page became the shown one ("device_switch" selected it).
   virtual void OnPageShown() {}
   // The page's own rows, beside its panels'.

@@ -2,6 +2,7 @@
 // What a device page asks of each panel it hosts. A panel owns its controls,
 // its routes and its device calls; the page only forwards to it. The base
 // every panel derives from is CPanel (app/panels/panel.h).
+#include <string>
 #include <vector>
 
 namespace tarn {
@@ -30,6 +31,10 @@ class IPagePanel {
   virtual void OnScreenSize(int width, int height) {}
   // The user picked buttons on the device picture (after the page acted).
   virtual void OnPictureSelection(const PictureSelection& selection) {}
+  // An item of a pop-up menu the panel opened; true when it was the panel's.
+  virtual bool OnMenuCommand(const std::string& item) { return false; }
+  // The device lost its last link (UI thread).
+  virtual void OnDeviceLost() {}
 };
 
 }  // namespace tarn

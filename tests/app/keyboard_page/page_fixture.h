@@ -35,6 +35,12 @@ class CPageWindow : public CWindowUI {
     log.push_back(msg.sType + ":" + (msg.pSender ? msg.pSender->GetName() : ""));
     if (page != nullptr) page->HandleNotify(msg);
   }
+  // Items of the pop-up menus the page's panels open, as the main window
+  // forwards them.
+  void OnMenuCommand(const std::string& item) override {
+    menuItems.push_back(item);
+    if (page != nullptr) page->HandleMenuCommand(item);
+  }
   CControlUI* CreateControl(const std::string& type) override {
     // The keyboard's layout may be hosted by the base page class instead.
     if (plainPage && EqualsNoCase(type, "KeyboardDevice")) return new CDevicePageUI();
@@ -46,6 +52,7 @@ class CPageWindow : public CWindowUI {
   CDevicePageUI* page = nullptr;
   bool plainPage = false;
   std::vector<std::string> log;
+  std::vector<std::string> menuItems;
 };
 
 class KeyboardPageFixture : public ::testing::Test {
