@@ -21,7 +21,9 @@
 #include "app/control_classes.h"
 #include "app/device_classes.h"
 #include "app/desktop_settings.h"
+#include "app/input_hook_host.h"
 #include "app/panels/device_profile_ui.h"
+#include "app/panels/macro_editor_panel.h"
 #include "app/panels/profile_bar_panel.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/main_wnd.h"
@@ -441,6 +443,43 @@ TEST_F(MainWndFixture, SuspendAndResumeFromLogindWithAReplugBetween) {
         return SettingsByte(kPollingByte) == 2;
       },
       8000));
+}
+
+TEST_F(MainWndFixture, MacroRecordingEndsWhenTheWindowHidesOrTheSystemSleeps) {
+  // Tarn's own window as the capture: no other input of the machine is seen.
+  setenv("TARN_CAPTURE", "window", 1);
+  CKeyboardPageUI* page = KeyboardPage();
+  CMacroEditorPanel* macros = page->FindPanel<CMacroEditorPanel>();
+  ASSERT_NE(macros, nullptr);
+  Send(page->FindSubControl("macro_btn_name_add"), "click");
+  // The action menu's items come back through the window.
+  wnd->OnMenuCommand("left_click");
+  EXPECT_EQ(macros->Editor().Actions().Size(), 2u);
+  CControlUI* selector = wnd->FindControl("device_select_layout");
+  ASSERT_NE(selector, nullptr);
+  CDeviceHook& hook = wnd->InputHook().Hook();
+  struct End {
+    const char* what;
+    std::function<void()> end;
+    std::function<void()> back;
+  };
+  const End ends[] = {
+      {"suspend", [this] { wnd->OnPrepareForSleep(true); }, [this] { wnd->OnPrepareForSleep(false); }},
+      {"hidden", [this] { wnd->hide(); }, [this] { wnd->show(); }},
+  };
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.what);
+    Send(page->FindSubControl("macro_btn_starredio"), "click");
+    ASSERT_TRUE(macros->IsRecording());
+    EXPECT_TRUE(hook.IsInstalled());
+    EXPECT_FALSE(selector->IsEnabled());
+    e.end();
+    EXPECT_FALSE(macros->IsRecording());
+    EXPECT_FALSE(hook.IsInstalled());
+    EXPECT_TRUE(selector->IsEnabled());
+    e.back();
+  }
+  unsetenv("TARN_CAPTURE");
 }
 
 TEST_F(MainWndFixture, CloseHidesToTrayAndExitEndsTheLoop) {
