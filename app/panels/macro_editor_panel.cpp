@@ -437,35 +437,17 @@ void CMacroEditorPanel::TakeDelays() {
   ShowActions();
 }
 
-void CMacroEditorPanel::MoveActionToTop() {
-  if (m_editor.Actions().MoveToTop()) ShowActions();
+void CMacroEditorPanel::ChangeActions(bool (CMacroEventList::*change)()) {
+  if ((m_editor.Actions().*change)()) ShowActions();
   SaveSelectedMacro();
 }
 
-void CMacroEditorPanel::MoveActionUp() {
-  if (m_editor.Actions().MoveUp()) ShowActions();
-  SaveSelectedMacro();
-}
-
-void CMacroEditorPanel::MoveActionDown() {
-  if (m_editor.Actions().MoveDown()) ShowActions();
-  SaveSelectedMacro();
-}
-
-void CMacroEditorPanel::MoveActionToBottom() {
-  if (m_editor.Actions().MoveToBottom()) ShowActions();
-  SaveSelectedMacro();
-}
-
-void CMacroEditorPanel::DeleteAction() {
-  if (m_editor.Actions().DeleteSelected()) ShowActions();
-  SaveSelectedMacro();
-}
-
-void CMacroEditorPanel::DeleteAllActions() {
-  if (m_editor.Actions().DeleteAll()) ShowActions();
-  SaveSelectedMacro();
-}
+void CMacroEditorPanel::MoveActionToTop() { ChangeActions(&CMacroEventList::MoveToTop); }
+void CMacroEditorPanel::MoveActionUp() { ChangeActions(&CMacroEventList::MoveUp); }
+void CMacroEditorPanel::MoveActionDown() { ChangeActions(&CMacroEventList::MoveDown); }
+void CMacroEditorPanel::MoveActionToBottom() { ChangeActions(&CMacroEventList::MoveToBottom); }
+void CMacroEditorPanel::DeleteAction() { ChangeActions(&CMacroEventList::DeleteSelected); }
+void CMacroEditorPanel::DeleteAllActions() { ChangeActions(&CMacroEventList::DeleteAll); }
 
 void CMacroEditorPanel::InsertMouseAction(unsigned message, int variant) {
   bool inserted = false;
@@ -530,11 +512,7 @@ bool CMacroEditorPanel::StartRecording(int timeMode, int hookMode) {
   m_editor.BeginRecording(timeMode, hookMode, hook->Now());
   SetEditingEnabled(false);
   ShowCaptureText(BackendTextId(hook->Backend()));
-  if (CWindowUI* window = Page().GetMainWindow())
-    if (CControlUI* selector = window->FindControl("device_select_layout")) selector->SetEnabled(false);
-  if (CControlUI* bar = Control("DeviceProfileItem")) bar->SetEnabled(false);
-  for (const char* name : kKeyPanelButtons)
-    if (CControlUI* button = Control(name)) button->SetEnabled(true);
+  LockAroundRecording(true);
   return true;
 }
 
@@ -548,11 +526,16 @@ void CMacroEditorPanel::FinishRecording() {
   m_scrollTimer.stop();
   if (!m_editor.EndRecording()) DebugOutputF("recorded macro not saved");
   SetEditingEnabled(true);
+  LockAroundRecording(false);
+}
+
+void CMacroEditorPanel::LockAroundRecording(bool recording) {
+  // Another device or profile must not take over the macro being recorded.
   if (CWindowUI* window = Page().GetMainWindow())
-    if (CControlUI* selector = window->FindControl("device_select_layout")) selector->SetEnabled(true);
-  if (CControlUI* bar = Control("DeviceProfileItem")) bar->SetEnabled(true);
+    if (CControlUI* selector = window->FindControl("device_select_layout")) selector->SetEnabled(!recording);
+  if (CControlUI* bar = Control("DeviceProfileItem")) bar->SetEnabled(!recording);
   for (const char* name : kKeyPanelButtons)
-    if (CControlUI* button = Control(name)) button->SetEnabled(false);
+    if (CControlUI* button = Control(name)) button->SetEnabled(recording);
 }
 
 void CMacroEditorPanel::SetEditingEnabled(bool on) {

@@ -110,6 +110,10 @@ class CMacroEditorPanel : public CPanel, public IHookTarget {
   void OpenActionMenu(CControlUI* row, int x, int y);
   // The end of a recording, with the hooks already removed.
   void FinishRecording();
+  // The selector and profile bar off while recording, the key panel's saves on.
+  void LockAroundRecording(bool recording);
+  // A change of the actions, shown and saved.
+  void ChangeActions(bool (CMacroEventList::*change)());
   void ShowCaptureText(const std::string& textId);
   ScreenRect StopButtonRect() const;
   // The key panel's combo and the picture's captions follow the macro list.
