@@ -144,5 +144,41 @@ TEST_F(WindowCaptureTest, RecordsThroughTheHookOnTheEventLoop) {
   host.Hook().UninstallHooks();
 }
 
+// Key capture gives the keyboard back as soon as Tarn's window is no longer
+// the active one; a recording goes on (a RECORD grab deactivates it), and
+// hiding the window ends both.
+TEST_F(WindowCaptureTest, WindowEndsKeyCaptureWhenInactiveAndEveryCaptureWhenHidden) {
+  struct CTarget : IHookTarget {
+    void OnHookKey(int, const HookKey&) override {}
+    void OnHookMouse(int, const HookMouse&) override {}
+    void OnHookEnded(CaptureEnd why) override { ended = why; }
+    CaptureEnd ended = CaptureEnd::None;
+  };
+  struct Case {
+    int mode;
+    QEvent::Type event;
+    CaptureEnd ended;  // None: still installed
+  };
+  const Case cases[] = {
+      {kHookSingleKey, QEvent::WindowDeactivate, CaptureEnd::Deactivated},
+      {kHookRecordAppend, QEvent::WindowDeactivate, CaptureEnd::None},
+      {kHookSingleKey, QEvent::Hide, CaptureEnd::Hidden},
+      {kHookRecordAppend, QEvent::Hide, CaptureEnd::Hidden},
+  };
+  CInputHookHost host([] { return std::make_unique<CWindowInputCapture>(SystemClock()); });
+  host.WatchWindow(&m_window);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", event " << c.event);
+    CTarget target;
+    std::string why;
+    ASSERT_TRUE(host.Hook().InstallHooks(0, c.mode, &target, true, true, &why)) << why;
+    QEvent event(c.event);
+    QCoreApplication::sendEvent(&m_window, &event);
+    EXPECT_EQ(target.ended, c.ended);
+    EXPECT_EQ(host.Hook().IsInstalled(), c.ended == CaptureEnd::None);
+    host.Hook().UninstallHooks();
+  }
+}
+
 }  // namespace
 }  // namespace tarn
