@@ -555,7 +555,8 @@ void CMacroEditorPanel::SetEditingEnabled(bool on) {
 }
 
 void CMacroEditorPanel::ShowCaptureText(const std::string& textId) {
-  if (CControlUI* label = Control("macro_capture_label")) label->SetText(Translate(textId));
+  // By its text id, so that a change of language shows it anew.
+  if (CControlUI* label = Control("macro_capture_label")) label->SetText(textId);
 }
 
 ScreenRect CMacroEditorPanel::StopButtonRect() const {
