@@ -34,9 +34,11 @@ MacroDeletionOutcome RepairProfilesForDeletedMacro(CBasicProfiledata& document,
 
 MacroDeletionOutcome DeleteMacroAndRepairKeys(CMacroList& macros, CBasicProfiledata& document,
                                               const std::vector<std::string>& otherProfiles, size_t number) {
-  if (number >= macros.Count()) return MacroDeletionOutcome{};
+  // The list first: a list that cannot be written keeps the macro, and keys
+  // renumbered for a deletion that did not happen would name the wrong macros.
+  if (number >= macros.Count() || !macros.Delete(number)) return MacroDeletionOutcome{};
   MacroDeletionOutcome outcome = RepairProfilesForDeletedMacro(document, otherProfiles, number);
-  outcome.deleted = macros.Delete(number);
+  outcome.deleted = true;
   return outcome;
 }
 

@@ -26,7 +26,8 @@ struct MacroDeletionOutcome {
 MacroDeletionOutcome RepairProfilesForDeletedMacro(CBasicProfiledata& document,
                                                    const std::vector<std::string>& otherProfiles, size_t deleted);
 
-// The repair above, then the deletion of the macro from the list.
+// The deletion of the macro from the list, then the repair above; when the
+// list cannot be written nothing changes.
 MacroDeletionOutcome DeleteMacroAndRepairKeys(CMacroList& macros, CBasicProfiledata& document,
                                               const std::vector<std::string>& otherProfiles, size_t number);
 

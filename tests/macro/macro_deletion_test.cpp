@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "macro/macro_event.h"
@@ -94,6 +95,24 @@ TEST_F(MacroDeletionTest, NoSuchMacroChangesNothing) {
   EXPECT_FALSE(outcome.currentChanged);
   EXPECT_EQ(Assignments(current), (std::vector<int>{0x700001, 0x700201}));
   EXPECT_EQ(m_list->Count(), 3u);
+}
+
+TEST_F(MacroDeletionTest, AListThatCannotBeWrittenChangesNoProfile) {
+  const std::string current = Write("current.Json", ProfileText({0, 1, 2}));
+  const std::string other = Write("other.Json", ProfileText({2, 1}));
+  // A folder where the list file was: the list cannot be replaced.
+  std::filesystem::remove(m_folder + kMacroListFileName);
+  ASSERT_TRUE(EnsureFolder(m_folder + kMacroListFileName + "/x/"));
+  CBasicProfiledata document;
+  document.SetProfilePath(current);
+  document.Load();
+  const MacroDeletionOutcome outcome = DeleteMacroAndRepairKeys(*m_list, document, {other}, 1);
+  std::filesystem::remove_all(m_folder + kMacroListFileName);
+  EXPECT_FALSE(outcome.deleted);
+  EXPECT_EQ(outcome.profilesWritten, 0u);
+  EXPECT_EQ(m_list->Count(), 3u);
+  EXPECT_EQ(Assignments(current), (std::vector<int>{0x700001, 0x700101, 0x700201}));
+  EXPECT_EQ(Assignments(other), (std::vector<int>{0x700201, 0x700101}));
 }
 
 }  // namespace
