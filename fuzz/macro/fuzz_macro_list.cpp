@@ -2,34 +2,16 @@
 // not crash, every event file path formed must stay inside the folder, and a
 // macro added to the list must be there, after the others, when it is read
 // again (a damaged list is set aside first, never lost).
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "fuzz/support/fuzz_folder.h"
 #include "macro/macro_list.h"
 #include "platform/settings_file.h"
 
-namespace {
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string base = (std::filesystem::temp_directory_path() / "tarn-fuzz-macro-list-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) std::abort();
-    return base + "/";
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = Folder();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) std::filesystem::remove_all(entry, error);
+  const std::string folder = tarn::fuzz::EmptyFuzzFolder("macro-list");
   tarn::WriteFileAtomically(folder + tarn::kMacroListFileName, std::string(reinterpret_cast<const char*>(data), size));
 
   tarn::CMacroList list(folder);

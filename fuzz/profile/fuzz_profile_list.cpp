@@ -3,36 +3,18 @@
 // give a usable list: at least one entry, the selection inside it, every
 // UUID a plain file stem of its own, and a second read must find the
 // repaired list as it was written.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 
+#include "fuzz/support/fuzz_folder.h"
 #include "platform/settings_file.h"
 #include "profile/data_folders.h"
 #include "profile/profile_list.h"
 
-namespace {
-
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string base = (std::filesystem::temp_directory_path() / "tarn-fuzz-profile-list-XXXXXX").string();
-    if (::mkdtemp(base.data()) == nullptr) std::abort();
-    return base + "/";
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = Folder();
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) std::filesystem::remove_all(entry, error);
+  const std::string folder = tarn::fuzz::EmptyFuzzFolder("profile-list");
   tarn::WriteFileAtomically(folder + "default.Json", "{\"Device\" : [ { \"LightInfo\" : { \"Red\" : 1 } } ] }");
   tarn::WriteFileAtomically(folder + tarn::kProfileListFile, std::string(reinterpret_cast<const char*>(data), size));
 
