@@ -1,6 +1,8 @@
 #include "platform/message_bus.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -8,13 +10,17 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "platform/debug_output.h"
 #include "platform/paths.h"
 
 namespace tarn {
@@ -264,6 +270,74 @@ TEST_F(BusSoak, FloodAndSlowLorisDoNotDeafenTheBus) {
   slow.join();
   ::close(flooder);
   ::close(loris);
+}
+
+// Fills the descriptor table for its lifetime: the soft limit is lowered to a
+// little above what is open and the rest is taken, so the next accept fails
+// with EMFILE. Free(n) gives n back for the test's own use.
+class FullDescriptorTable {
+ public:
+  FullDescriptorTable() {
+    ::getrlimit(RLIMIT_NOFILE, &m_old);
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+    rlimit lowered = m_old;
+    lowered.rlim_cur = std::min<rlim_t>(m_old.rlim_cur, static_cast<rlim_t>(highest) + 32);
+    m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    for (int fd; m_lowered && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_taken.push_back(fd);
+  }
+  ~FullDescriptorTable() {
+    Free(m_taken.size());
+    ::setrlimit(RLIMIT_NOFILE, &m_old);
+  }
+  bool Full() const { return m_lowered && errno == EMFILE && !m_taken.empty(); }
+  void Free(size_t count) {
+    for (; count > 0 && !m_taken.empty(); --count) {
+      ::close(m_taken.back());
+      m_taken.pop_back();
+    }
+  }
+
+ private:
+  rlimit m_old{};
+  bool m_lowered = false;
+  std::vector<int> m_taken;
+};
+
+TEST_F(BusSoak, OutOfDescriptorsTheListenerRestsAndThenServesTheWaitingPeer) {
+  std::mutex mutex;
+  int refusals = 0;
+  SetDebugSink([&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (line.find("cannot accept a peer") != std::string::npos) ++refusals;
+  });
+  struct SinkRemover {
+    ~SinkRemover() { SetDebugSink({}); }
+  } sinkRemover;
+  auto refused = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return refusals;
+  };
+  CMessageBusClient waiting;
+  {
+    FullDescriptorTable table;
+    ASSERT_TRUE(table.Full());
+    table.Free(1);  // the client's own socket; the bus gets none
+    ASSERT_TRUE(waiting.Connect(path));
+    ASSERT_TRUE(waiting.Send(BusMessage{"ping", 7, 0, {}}));
+    for (int i = 0; i < 500 && refused() == 0; ++i) ::usleep(10000);
+    ASSERT_GE(refused(), 1) << "the bus never tried to accept";
+    // A listener that retried at once would fail thousands of times here.
+    ::usleep(2500 * 1000);
+    EXPECT_LE(refused(), 4) << "the listener spins on a full descriptor table";
+    EXPECT_EQ(server.PeerCount(), 0);
+  }
+  BusMessage reply;
+  ASSERT_TRUE(waiting.Receive(reply, 5000)) << "the waiting peer was not served once descriptors were free";
+  EXPECT_EQ(reply.name, "pong");
+  EXPECT_EQ(reply.wParam, 7);
+  EXPECT_TRUE(Answered());
 }
 
 }  // namespace
