@@ -21,6 +21,7 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "platform/message_bus.h"
+#include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 
@@ -41,12 +42,10 @@ class FirstLookTest : public ::testing::Test {
     RegisterControlClasses();
     RegisterToolMessages();
     AppMessages().activation = CMessageRegistry::Instance().RegisterMessage(kActivationMessageName);
-    setenv("LC_ALL", "en_GB.UTF-8", 1);
   }
   void TearDown() override {
     wnd.reset();
     TearDownVirtualDevices();
-    unsetenv("LC_ALL");
     CResourceManager::Instance().Release();
   }
   void Send(CControlUI* sender, const char* type) {
@@ -63,6 +62,7 @@ class FirstLookTest : public ::testing::Test {
     return nullptr;
   }
 
+  test::FirstStartLanguage language{"en_GB.UTF-8"};
   std::unique_ptr<CTrayMainWnd> wnd;
 };
 

@@ -20,6 +20,7 @@
 #include "keyset/catalogue_tables.h"
 #include "platform/settings_file.h"
 #include "profile/json_file.h"
+#include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/container.h"
 
@@ -66,20 +67,11 @@ class LanguageTest : public ::testing::Test {
     test::WriteFile(m_program + "DefaultData/Language.config", kSixLanguages);
     m_oldDataDir = std::getenv("TARN_DATA_DIR") != nullptr ? std::getenv("TARN_DATA_DIR") : "";
     setenv("TARN_DATA_DIR", m_program.c_str(), 1);
-    fs::remove(LanguageSettingsPath());
     CResourceManager::Instance().SetResourcePath(m_program + "skin/");
-    // The first start follows the locale; these tests start in Chinese.
-    m_oldLocale = std::getenv("LC_ALL") != nullptr ? std::getenv("LC_ALL") : "";
-    setenv("LC_ALL", "zh_CN.UTF-8", 1);
   }
   void TearDown() override {
     m_wnd.reset();
     setenv("TARN_DATA_DIR", m_oldDataDir.c_str(), 1);
-    if (m_oldLocale.empty()) {
-      unsetenv("LC_ALL");
-    } else {
-      setenv("LC_ALL", m_oldLocale.c_str(), 1);
-    }
     CResourceManager::Instance().Release();
   }
   CLanguageWnd& OpenWindow() {
@@ -96,7 +88,8 @@ class LanguageTest : public ::testing::Test {
 
   std::string m_program;
   std::string m_oldDataDir;
-  std::string m_oldLocale;
+  // The first start follows the locale; these tests start in Chinese.
+  test::FirstStartLanguage m_language{"zh_CN.UTF-8"};
   std::unique_ptr<CLanguageWnd> m_wnd;
 };
 
@@ -139,11 +132,10 @@ TEST_F(LanguageTest, FirstStartFollowsTheLocaleAndAStoredChoiceWins) {
   } cases[] = {{"zh_TW.UTF-8", 0, 2}, {"en_GB.UTF-8", 0, 1}, {"zh_SG.UTF-8", 0, 0}, {"zh_TW.UTF-8", 1033, 1},
                {"en_GB.UTF-8", 5005, 5}};
   for (const Case& c : cases) {
-    fs::remove(LanguageSettingsPath());
+    test::FirstStartLanguage::Reset(c.locale);
     if (c.storedId != 0) {
       ASSERT_TRUE(StoreLanguageIdToFile(c.storedId));
     }
-    setenv("LC_ALL", c.locale, 1);
     CLanguageWnd& wnd = OpenWindow();
     EXPECT_EQ(wnd.CurrentLanguage(), c.index) << c.locale << " " << c.storedId;
     m_wnd.reset();

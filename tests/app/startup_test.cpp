@@ -18,6 +18,7 @@
 #include "platform/message_bus.h"
 #include "platform/paths.h"
 #include "ui/dialog_builder.h"
+#include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 
 #ifndef TARN_BINARY
@@ -271,7 +272,7 @@ class MainWndTest : public ::testing::Test {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }
   QApplication& app = test::App();  // before the window
-  ScopedEnv locale{"LC_ALL", "zh_CN.UTF-8"};  // the first start's language follows it
+  test::FirstStartLanguage language{"zh_CN.UTF-8"};  // before the window: its texts are Chinese
   CTestMainWnd wnd;
 };
 
