@@ -19,6 +19,7 @@
 #include "platform/debug_output.h"
 #include "platform/message_bus.h"
 #include "platform/paths.h"
+#include "profile/data_folders.h"
 #include "ui/resource_manager.h"
 
 namespace tarn {
@@ -85,6 +86,8 @@ CStartup::Result CStartup::Start() {
     UnloadFonts();
     return Result::SecondInstance;
   }
+  // Only the instance holding the lock cleans: no save of ours runs elsewhere.
+  RemoveInterruptedSaves();
   m_bus = std::make_unique<CBusBridge>();
   if (!m_bus->Start(
           DefaultBusPath(),

@@ -52,4 +52,12 @@ std::string MacroDocumentName(int category) {
   return category == kCategoryKeyboard || category == kCategoryMouse ? "macro.config" : "quvex_macro.config";
 }
 
+void RemoveInterruptedSaves() {
+  const std::string data = UserDataFolder();
+  RemoveStaleTemporaries(data);
+  for (int kind = 0; kind < kDeviceKindCount; ++kind)
+    RemoveStaleTemporaries(data + KindRow(static_cast<DeviceKind>(kind)).folder + "/");
+  RemoveStaleTemporaries(SettingsFolder());
+}
+
 }  // namespace tarn

@@ -41,4 +41,10 @@ bool EnsureUserCopy(const std::string& defaultPath, const std::string& userPath)
 // the mouse, "quvex_macro.config" for the others.
 std::string MacroDocumentName(int category);
 
+// Removes what saves that a crash or a kill interrupted left behind, from
+// every folder the program saves into: the "Tarn" folder, each device kind's
+// folder (profiles, their list, macros) and the settings folder. Called at
+// start by the instance that holds the lock; creates no folder.
+void RemoveInterruptedSaves();
+
 }  // namespace tarn

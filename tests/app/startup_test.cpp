@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "app/app_messages.h"
 #include "app/display_check.h"
@@ -240,6 +245,40 @@ TEST(Startup, MissingSkinStillBringsUpTheWindow) {
     CControlUI* control = CControlFactory::Instance().CreateControl(type);
     EXPECT_NE(control, nullptr) << type;
     delete control;
+  }
+  startup.Shutdown();
+}
+
+TEST(Startup, SavesThatWereInterruptedAreClearedFromEveryFolderWeSaveInto) {
+  test::App();
+  // One folder of each kind the program saves into, and what a killed save
+  // leaves there: an old temporary; a fresh one may belong to a save now.
+  const std::vector<std::string> folders = {UserDataFolder(), UserDataFolder() + "keyboard/",
+                                            UserDataFolder() + "mouse/", SettingsFolder()};
+  const std::vector<std::string> old = {"main.ini.tmp-A1b2C3", "ProfileList.ini.tmp-Q9w8E7", "macro.config.tmp-zzzzzz",
+                                        "Tarn.ini.tmp-000000"};
+  struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  for (size_t i = 0; i < folders.size(); ++i) {
+    test::WriteFile(folders[i] + old[i], "half");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folders[i] + old[i]).c_str(), hourAgo, 0), 0);
+    test::WriteFile(folders[i] + "fresh.json.tmp-AAAAAA", "being written");
+    test::WriteFile(folders[i] + "keep.ini", "a file of its own");
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folders[i] + "keep.ini").c_str(), hourAgo, 0), 0);
+  }
+  {
+    // A second instance leaves them: the first one may be saving.
+    CInstanceLock first;
+    ASSERT_TRUE(first.TryAcquire("Tarn"));
+    CStartup second;
+    ASSERT_EQ(second.Start(), CStartup::Result::SecondInstance);
+    for (size_t i = 0; i < folders.size(); ++i) EXPECT_TRUE(fs::exists(folders[i] + old[i])) << folders[i];
+  }
+  CStartup startup;
+  ASSERT_EQ(startup.Start(), CStartup::Result::Run);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    EXPECT_FALSE(fs::exists(folders[i] + old[i])) << folders[i];
+    EXPECT_TRUE(fs::exists(folders[i] + "fresh.json.tmp-AAAAAA")) << folders[i];
+    EXPECT_TRUE(fs::exists(folders[i] + "keep.ini")) << folders[i];
   }
   startup.Shutdown();
 }
