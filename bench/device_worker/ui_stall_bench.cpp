@@ -33,6 +33,7 @@
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "emulator/virtual_keyboard.h"
+#include "tests/support/worker_test_support.h"
 
 namespace {
 
@@ -45,19 +46,9 @@ constexpr int kReceiverLatencyMs = 8;
 constexpr double kStallGoalMs = 16.0;
 
 // The page side: work handed to the UI thread goes through its event queue.
-class CBenchHost : public IDevicePageHost {
+class CBenchHost : public test::StandInPageHost {
  public:
   explicit CBenchHost(QObject* ui) : m_ui(ui) {}
-  std::vector<int> KeyButtonIndices() override { return {}; }
-  std::vector<int> LightButtonIndices() override { return {}; }
-  bool IsLightButtonShown(int) override { return false; }
-  void PaintLightButton(int, uint32_t, uint8_t) override {}
-  bool HasSwitch(const std::string&) override { return false; }
-  void SelectSwitchPage(const std::string&, int) override {}
-  void ShowAudioLightSetting(const AudioLightSetting&) override {}
-  AudioLightSetting ReadAudioLightSetting() override { return {}; }
-  void StartEntryTimer(int, int) override {}
-  void PostToMainWindow(uint32_t, uintptr_t, intptr_t) override {}
   void RunOnUiThread(std::function<void()> work) override {
     if (QThread::currentThread() == m_ui->thread()) {
       work();

@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "tests/support/worker_test_support.h"
 
 namespace tarn {
 namespace {
@@ -16,67 +15,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // A stand-in UI thread: completions queue here and run when the test pumps.
-class FakeUi {
+class FakeUi : public test::UiQueue {
  public:
   CDeviceWorker::UiRunner Runner() {
-    return [this](std::function<void()> work) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_queue.push_back(std::move(work));
-      m_cv.notify_all();
-    };
+    return [this](std::function<void()> work) { Post(std::move(work)); };
   }
-  // Runs queued completions until `done` holds (or 5 s pass).
-  template <typename Pred>
-  bool PumpUntil(Pred done) {
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      std::function<void()> work;
-      {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_until(lock, end, [&] { return !m_queue.empty(); })) return done();
-        work = std::move(m_queue.front());
-        m_queue.pop_front();
-      }
-      work();
-    }
-    return true;
-  }
-  size_t Queued() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_queue.size();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::deque<std::function<void()>> m_queue;
 };
 
-// Holds the worker in a job until released.
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_entered = true;
-    m_cv.notify_all();
-    m_cv.wait(lock, [&] { return m_open; });
-  }
-  void WaitEntered() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait(lock, [&] { return m_entered; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_cv.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_entered = false;
-  bool m_open = false;
-};
+using test::Gate;
 
 TEST(DeviceWorker, RunsInOrderOffTheCallerAndCompletesOnTheUiThread) {
   FakeUi ui;

@@ -5,16 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "emulator/virtual_keyboard.h"
+#include "tests/support/worker_test_support.h"
 
 namespace tarn::keyboard {
 namespace {
@@ -28,69 +26,8 @@ using emu::KeyboardLink;
 
 // The page side of the device with a stand-in UI thread: the test thread,
 // which runs what is handed to it when it pumps.
-class FakeUiHost : public IDevicePageHost {
- public:
-  std::vector<int> KeyButtonIndices() override { return {}; }
-  std::vector<int> LightButtonIndices() override { return {}; }
-  bool IsLightButtonShown(int) override { return false; }
-  void PaintLightButton(int, uint32_t, uint8_t) override {}
-  bool HasSwitch(const std::string&) override { return false; }
-  void SelectSwitchPage(const std::string&, int) override {}
-  void ShowAudioLightSetting(const AudioLightSetting&) override {}
-  AudioLightSetting ReadAudioLightSetting() override { return {}; }
-  void StartEntryTimer(int, int) override {}
-  void PostToMainWindow(uint32_t, uintptr_t, intptr_t) override {}
-  void RunOnUiThread(std::function<void()> work) override {
-    if (std::this_thread::get_id() == m_ui) {
-      work();
-      return;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(std::move(work));
-    m_cv.notify_all();
-  }
-  // Runs handed-over work until `done` holds; false after 10 s.
-  template <typename Pred>
-  bool PumpUntil(Pred done, std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::function<void()> work;
-      {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, 5ms, [&] { return !m_queue.empty(); })) continue;
-        work = std::move(m_queue.front());
-        m_queue.pop_front();
-      }
-      work();
-    }
-  }
-
- private:
-  const std::thread::id m_ui = std::this_thread::get_id();
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  std::deque<std::function<void()>> m_queue;
-};
-
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait(lock, [&] { return m_open; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_open = true;
-    m_cv.notify_all();
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_cv;
-  bool m_open = false;
-};
+using FakeUiHost = test::QueuedPageHost;
+using test::Gate;
 
 // The frame pass the worker runs, reachable for the failure cases.
 class FrameProbe : public CVantorKeyboardDevice {
