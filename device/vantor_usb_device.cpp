@@ -78,13 +78,14 @@ void CVantorUSBDevice::RefreshLights() {
   WriteLightFrame();
 }
 
-void CVantorUSBDevice::PaintLights() {
-  if (!m_bControlLight || !m_pPage) return;
+bool CVantorUSBDevice::PaintLights() {
+  if (!m_bControlLight || !m_pPage) return false;
   for (int i = 0; i < m_nLedCount; ++i) {
     if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
     uint32_t entry = m_ledColors[static_cast<size_t>(i)];
     m_pPage->PaintLightButton(i, LedEntryRgb(entry), LedEntryBrightness(entry));
   }
+  return true;
 }
 
 // 11
@@ -253,7 +254,7 @@ int CVantorUSBDevice::LightFrameTick() {
   const int cadence = m_cmdChannel.IsReceiverMode() ? kReceiverFrameMs : kCableFrameMs;
   switch (WriteLightFrame()) {
     case LightFrameResult::Failed: return kFailedFramePauseMs;
-    case LightFrameResult::Idle: return std::min(cadence, kIdleFrameMs);
+    case LightFrameResult::Idle: return -1;  // until the light state changes
     default: return cadence;
   }
 }
@@ -264,6 +265,7 @@ void CVantorUSBDevice::SetControlLight(bool on) {
   // Told again on every switch-on: a device that was replugged or woke from
   // suspend has forgotten it. On the worker, so the window does not wait.
   if (on && m_cmdChannel.IsOpen()) Post([this] { return OnHostControlsLight(); });
+  if (on) WakeLightFrames();
 }
 
 // ---- links ----
@@ -273,6 +275,7 @@ bool CVantorUSBDevice::OpenCommandLink(bool receiver, const std::string& path) {
   if (!m_cmdChannel.OpenLink(receiver, path)) return false;
   m_cmdChannel.SetLinkMode(receiver ? 2 : 1);
   m_cmdChannel.m_bOpen = 1;
+  WakeLightFrames();  // frames idle on the receiver go on once back on the cable
   return true;
 }
 
@@ -301,6 +304,7 @@ CVantorUSBDevice::LinkSwitch CVantorUSBDevice::SwitchLink(const std::string& pat
     channel.CloseLinks();
     return LinkSwitch::Lost;
   }
+  WakeLightFrames();
   if (wasReceiver) {
     OnLinkSwitched(false);
     if (m_bSyncEnabled) PollDeviceStatus();

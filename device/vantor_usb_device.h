@@ -108,7 +108,8 @@ class CVantorUSBDevice {
 
   // The two halves of RefreshLights. The on-screen half runs on the UI
   // thread; the frame goes out on the worker thread at the link's cadence.
-  virtual void PaintLights();
+  // PaintLights: false when the colours were as last shown (nothing to do).
+  virtual bool PaintLights();
   enum class LightFrameResult { Sent, Idle, Dropped, Failed };
   // Idle: nothing to send (no host-driven mode, receiver link); Dropped: a
   // command held the channel; Failed: no reply, or an error status.
@@ -145,14 +146,15 @@ class CVantorUSBDevice {
   static constexpr const char* kSettingsWriteKey = "settings";
   // Light frames go out on the worker from a connect until the link is
   // lost: every 5 ms on the cable, 500 ms through the receiver; a failed
-  // frame pauses them 200 ms; with nothing to stream the device looks again
-  // every 50 ms.
+  // frame pauses them 200 ms. With nothing to stream (a mode the keyboard
+  // runs itself, the receiver link, lighting left to another program) they
+  // sleep until WakeLightFrames: whatever changes the light state, the
+  // lighting control or the link wakes them.
   void StartLightFrames();
   bool LightFramesOn() const { return m_bFramesOn; }
   static constexpr int kCableFrameMs = 5;
   static constexpr int kReceiverFrameMs = 500;
   static constexpr int kFailedFramePauseMs = 200;
-  static constexpr int kIdleFrameMs = 50;
   // Closes the command links (a running exchange ends at once) and stops the
   // worker; queued posts are dropped, and no completion runs after it. The
   // owner calls it before destroying the object, since the worker calls its

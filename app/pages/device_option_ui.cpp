@@ -19,6 +19,7 @@ constexpr int kLinkRetryMs = 3000;
 constexpr int kCableLightMs = 5;
 // While the page cannot be seen it only looks now and then whether it can.
 constexpr int kUnseenPaintMs = 250;
+constexpr int kStillPaintMs = 100;
 constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
@@ -218,9 +219,12 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       // The frames go out on the device's worker; here the page shows the
       // LED colours that changed, once per screen frame, and nothing while
       // it cannot be seen (repainting the whole page here cost a core).
+      // Colours that stand still (a hardware mode, a static effect) are
+      // looked at less often.
       const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
-      if (seen) device->PaintLights();
-      if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, seen ? ScreenFrameIntervalMs(m_pPage) : kUnseenPaintMs);
+      const bool changed = seen && device->PaintLights();
+      const int next = !seen ? kUnseenPaintMs : changed ? ScreenFrameIntervalMs(m_pPage) : kStillPaintMs;
+      if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, next);
       break;
     }
     case kTimerSyncRequest: {

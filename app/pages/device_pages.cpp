@@ -87,9 +87,19 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   int selectedType = 0;
   int selectedRole = 0;
 
-  CTabLayoutUI* PowerSwitch() const { return dynamic_cast<CTabLayoutUI*>(wnd.FindControl("device_power_switch")); }
-  CTabLayoutUI* DeviceSwitch() const { return dynamic_cast<CTabLayoutUI*>(wnd.FindControl("device_switch")); }
-  CContainerUI* SelectLayout() const { return dynamic_cast<CContainerUI*>(wnd.FindControl("device_select_layout")); }
+  // Looked up once: a look-up walks every control of the window, and the
+  // light and power timers ask for the current page many times a second.
+  template <class T>
+  T* Cached(QPointer<T>& cache, const char* name) const {
+    if (!cache) cache = dynamic_cast<T*>(wnd.FindControl(name));
+    return cache.data();
+  }
+  CTabLayoutUI* PowerSwitch() const { return Cached(powerSwitch, "device_power_switch"); }
+  CTabLayoutUI* DeviceSwitch() const { return Cached(deviceSwitch, "device_switch"); }
+  CContainerUI* SelectLayout() const { return Cached(selectLayout, "device_select_layout"); }
+  mutable QPointer<CTabLayoutUI> powerSwitch;
+  mutable QPointer<CTabLayoutUI> deviceSwitch;
+  mutable QPointer<CContainerUI> selectLayout;
 
   // ---- discovery host ----
   HandOverResult HandOver(uint32_t message, int row, const CStopEvent& stop) override {

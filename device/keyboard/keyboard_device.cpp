@@ -187,6 +187,7 @@ int CVantorKeyboardDevice::TakeSettings(FetchedSettings settings) {
   }
   // The engine resets its effects and runs the entry step when the mode moved.
   m_engine.SetLightState(CurrentLightState());
+  if (IsOpen()) WakeLightFrames();  // the keyboard itself may have chosen a host-driven mode
   StoreStagesAndLight();
   return settings.active;
 }
@@ -598,14 +599,31 @@ std::vector<uint8_t> CVantorKeyboardDevice::CurrentLightFrame() const {
   return BuildLightFrame(m_engine.Leds().Snapshot(), layout.maps.keyLed, layout.keyCount);
 }
 
-void CVantorKeyboardDevice::PaintLights() {
-  if (!m_bControlLight || !m_pPage) return;
+bool CVantorKeyboardDevice::PaintLights() {
+  if (!m_bControlLight || !m_pPage) {
+    m_nPaintedPage = -1;  // the buttons may show something else meanwhile
+    return false;
+  }
   light::LedSnapshot leds = m_engine.Leds().Snapshot();
+  // Most screen frames find the colours as they were (a hardware mode, a
+  // static effect): then there is nothing to look at, button by button.
+  // Only a pass that reached every button counts as shown: a button that
+  // could not be seen catches up later.
+  const int page = GetFunctionPage();
+  if (page == m_nPaintedPage && leds == m_paintedLeds) return false;
+  bool everyButton = true;
   for (int i = 0; i < m_nLedCount && i < static_cast<int>(leds.size()); ++i) {
-    if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
+    if (!m_lightButtons[static_cast<size_t>(i)]) continue;
+    if (!m_pPage->IsLightButtonShown(i)) {
+      everyButton = false;
+      continue;
+    }
     const LightColor& c = leds[static_cast<size_t>(i)];
     m_pPage->PaintLightButton(i, uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue, c.alpha);
   }
+  m_nPaintedPage = everyButton ? page : -1;
+  m_paintedLeds = leds;
+  return true;
 }
 
 CVantorUSBDevice::LightFrameResult CVantorKeyboardDevice::WriteLightFrame() {

@@ -51,7 +51,7 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   void SetProfilePaths() override;
   std::string GetProfilePath() override;
   void SaveProfile() override;
-  void PaintLights() override;
+  bool PaintLights() override;
   LightFrameResult WriteLightFrame() override;
   std::vector<uint8_t> SnapshotSettingsRecord() override;
   void OnNotification(uint16_t code) override;
@@ -185,6 +185,9 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   DeviceNameLists m_names;
   std::vector<int> m_modeCodes;
   std::function<void()> m_refreshPanels;
+  // What PaintLights last showed, and on which function page (UI thread).
+  light::LedSnapshot m_paintedLeds{};
+  int m_nPaintedPage = -1;
 
   // The lighting: the engine's LED entries stand for the base's, the light
   // thread steps it. Declared last, so the thread stops first.

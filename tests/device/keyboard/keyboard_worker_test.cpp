@@ -279,12 +279,46 @@ TEST_F(KeyboardWorkerTest, AFailedFramePausesTheStreamOnTheWorker) {
         EXPECT_EQ(result, c.result);
     }
   }
-  // Nothing to stream: looked at again soon, not paused.
+  // Nothing to stream: idle, not a failure.
   SetMode(6);
   EXPECT_EQ(m_device->WriteLightFrame(), CVantorUSBDevice::LightFrameResult::Idle);
   SetMode(29);
   m_device->SetControlLight(false);  // another program drives the lights
   EXPECT_EQ(m_device->WriteLightFrame(), CVantorUSBDevice::LightFrameResult::Idle);
+}
+
+// With nothing to stream the frames sleep until something wakes them: each
+// change that can start a stream must.
+TEST_F(KeyboardWorkerTest, IdleFramesStartAgainOnEveryChangeThatMakesAStream) {
+  struct Case {
+    const char* name;
+    std::function<void()> stop;
+    std::function<void()> restart;
+  };
+  FrameProbe* device = m_device.get();
+  const Case cases[] = {
+      {"a mode the keyboard runs itself, then a streamed one", [this] { SetMode(6); }, [this] { SetMode(29); }},
+      {"lighting left to another program, then taken back", [device] { device->SetControlLight(false); },
+       [device] { device->SetControlLight(true); }},
+  };
+  Open(KeyboardLink::Cable);
+  Connect();
+  SetMode(29);
+  m_device->SetControlLight(true);
+  m_device->StartLightFrames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_host.PumpUntil([&] { return FramePackets() > 20; }));
+    c.stop();
+    // A few cadences for the stream to notice and go to sleep.
+    std::this_thread::sleep_for(100ms);
+    const uint64_t idle = FramePackets();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(FramePackets(), idle) << "nothing streams meanwhile";
+    c.restart();
+    EXPECT_TRUE(m_host.PumpUntil([&] { return FramePackets() > idle + 20; }));
+    ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
+  }
 }
 
 }  // namespace

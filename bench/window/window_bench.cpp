@@ -1,0 +1,281 @@
+// The program as a user runs it, with the virtual keyboard on the cable.
+//
+//   bench_window cpu [seconds]   the whole process's CPU over each phase
+//                                (default 30 s): a hardware light mode with
+//                                the window shown, the same hidden, mode 29
+//                                streaming shown, the same hidden. Goals:
+//                                under 0.5 % of a core in the hardware mode,
+//                                5 % streaming shown, 2 % streaming hidden.
+//                                Baseline from the same run: the shown phases
+//                                again with the whole page repainted on every
+//                                5 ms light tick, as the window used to.
+//   bench_window soak [minutes]  the window shown and the keyboard streaming
+//                                (default 10 min); resident memory at the end
+//                                within 5 % of minute one.
+//
+// Run it under a display (xvfb-run) for figures that include painting.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/keyboard_page/keyboard_page_ui.h"
+#include "app/main_wnd.h"
+#include "app/pages/device_pages.h"
+#include "app/pages/virtual_devices.h"
+#include "app/startup.h"
+#include "platform/paths.h"
+
+namespace {
+
+using namespace tarn;
+
+constexpr uint8_t kHardwareMode = 0;
+constexpr uint8_t kStreamedMode = 29;
+constexpr int kSpectrumBands = 25;
+constexpr int kSoundPeriodMs = 33;  // a sound source at about 30 updates a second
+constexpr int kOldLightTickMs = 5;
+
+template <class Fn>
+bool PumpUntil(Fn done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+void RunEventLoopFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Percent of one core that the whole process used over `seconds`.
+double MeasureCpu(int seconds) {
+  const double before = ProcessCpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  RunEventLoopFor(seconds * 1000);
+  return 100.0 * (ProcessCpuSeconds() - before) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+}
+
+class CBench {
+ public:
+  bool Start(int argc, char** argv) {
+    char option[] = "--virtual-keyboard=cable";
+    char* options[] = {argv[0], option, nullptr};
+    if (!SetUpVirtualDevices(2, options)) {
+      std::fprintf(stderr, "virtual keyboard: %s\n", VirtualDevicesError().c_str());
+      return false;
+    }
+    (void)argc;
+    if (m_startup.Start() != CStartup::Result::Run) {
+      std::fprintf(stderr, "the program did not start\n");
+      return false;
+    }
+    m_wnd = m_startup.GetMainWnd();
+    if (!PumpUntil([this] { return m_wnd->isVisible() && Page() != nullptr; }, 15000) ||
+        !PumpUntil([this] { return Keyboard() != nullptr && Keyboard()->IsLightThreadRunning(); }, 15000)) {
+      std::fprintf(stderr, "the keyboard did not connect\n");
+      return false;
+    }
+    // The page and its keyboard stay for the whole run: looked up once, so
+    // that the bench's own timers cost next to nothing.
+    m_page = Page();
+    m_keyboard = Keyboard();
+    m_page->SetFunctionPage(1);  // the lighting page: LED buttons show colours
+    // A sound source for the sound-driven mode, running while it is chosen.
+    QObject::connect(&m_sound, &QTimer::timeout, [this] { FeedSound(); });
+    // What the window used to do: the whole page repainted on every light
+    // tick while the window was active.
+    QObject::connect(&m_oldRepaint, &QTimer::timeout, [this] {
+      if (m_wnd->isActiveWindow()) m_page->update();
+    });
+    return true;
+  }
+
+  CKeyboardPageUI* Page() const {
+    return m_wnd->Pages() != nullptr ? dynamic_cast<CKeyboardPageUI*>(m_wnd->Pages()->CurrentPage()) : nullptr;
+  }
+  keyboard::CVantorKeyboardDevice* Keyboard() const {
+    CKeyboardPageUI* page = Page();
+    return page != nullptr ? page->Keyboard() : nullptr;
+  }
+
+  void SetMode(uint8_t mode) {
+    if (mode == kStreamedMode)
+      m_sound.start(kSoundPeriodMs);
+    else
+      m_sound.stop();
+    LightState state = m_keyboard->CurrentLightState();
+    state.selectItem = mode;
+    state.light = 4;
+    state.speed = 2;
+    m_keyboard->SetKeyboardLightState(state);
+    RunEventLoopFor(1000);  // settle
+  }
+
+  void Show(bool shown) {
+    if (shown) {
+      m_wnd->showNormal();
+      m_wnd->activateWindow();
+      m_wnd->raise();
+    } else {
+      m_wnd->hide();
+    }
+    RunEventLoopFor(1000);
+  }
+
+  void OldRepaint(bool on) {
+    if (on) {
+      m_oldRepaint.start(kOldLightTickMs);
+    } else {
+      m_oldRepaint.stop();
+    }
+  }
+
+  int Finish() {
+    m_sound.stop();
+    m_oldRepaint.stop();
+    QTimer::singleShot(0, m_wnd, [this] { m_wnd->OnMenuCommand("exit"); });
+    int code = m_startup.Exec();
+    m_startup.Shutdown();
+    TearDownVirtualDevices();
+    return code;
+  }
+
+ private:
+  void FeedSound() {
+    keyboard::CVantorKeyboardDevice* device = m_keyboard;
+    ++m_nSoundStep;
+    int values[kSpectrumBands];
+    for (int i = 0; i < kSpectrumBands; ++i)
+      values[i] = static_cast<int>(1000.0 + 900.0 * std::sin(0.3 * m_nSoundStep + 0.5 * i));
+    device->OnAudioSpectrum(values, kSpectrumBands);
+  }
+
+  CStartup m_startup;
+  CMainWnd* m_wnd = nullptr;
+  CKeyboardPageUI* m_page = nullptr;
+  keyboard::CVantorKeyboardDevice* m_keyboard = nullptr;
+  QTimer m_sound;
+  QTimer m_oldRepaint;
+  int m_nSoundStep = 0;
+};
+
+bool Report(const char* what, double percent, double baseline, double goal) {
+  const bool ok = percent < goal;
+  if (baseline >= 0) {
+    std::printf("%-40s %7.2f %% of a core   (before %6.2f %%, goal < %.1f %%) %s\n", what, percent, baseline, goal,
+                ok ? "ok" : "MISSED");
+  } else {
+    std::printf("%-40s %7.2f %% of a core   (goal < %.1f %%) %s\n", what, percent, goal, ok ? "ok" : "MISSED");
+  }
+  std::fflush(stdout);
+  return ok;
+}
+
+int RunCpu(CBench& bench, int seconds) {
+  struct Phase {
+    const char* name;
+    uint8_t mode;
+    bool shown;
+    double goal;
+  } phases[] = {
+      {"hardware mode, window shown", kHardwareMode, true, 0.5},
+      {"hardware mode, window hidden", kHardwareMode, false, 0.5},
+      {"mode 29 streaming, window shown", kStreamedMode, true, 5.0},
+      {"mode 29 streaming, window hidden", kStreamedMode, false, 2.0},
+  };
+  bool ok = true;
+  for (const Phase& phase : phases) {
+    bench.SetMode(phase.mode);
+    bench.Show(phase.shown);
+    double baseline = -1;
+    if (phase.shown) {
+      bench.OldRepaint(true);
+      baseline = MeasureCpu(seconds);
+      bench.OldRepaint(false);
+      RunEventLoopFor(500);
+    }
+    ok &= Report(phase.name, MeasureCpu(seconds), baseline, phase.goal);
+  }
+  return ok ? 0 : 1;
+}
+
+int RunSoak(CBench& bench, int minutes) {
+  bench.SetMode(kStreamedMode);
+  bench.Show(true);
+  long first = 0;
+  for (int minute = 1; minute <= minutes; ++minute) {
+    RunEventLoopFor(60 * 1000);
+    const long rss = ResidentKb();
+    if (minute == 1) first = rss;
+    std::printf("minute %2d: resident %7ld kB  (%+.1f %% of minute one)\n", minute, rss,
+                100.0 * static_cast<double>(rss - first) / static_cast<double>(first));
+    std::fflush(stdout);
+  }
+  const long last = ResidentKb();
+  const double growth = 100.0 * static_cast<double>(last - first) / static_cast<double>(first);
+  const bool ok = std::fabs(growth) <= 5.0;
+  std::printf("%-40s %+7.2f %%   (goal within 5 %% of minute one) %s\n", "resident memory at the end", growth,
+              ok ? "ok" : "MISSED");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "cpu";
+  if (what != "cpu" && what != "soak") {
+    std::fprintf(stderr, "usage: bench_window cpu [seconds] | soak [minutes]\n");
+    return 2;
+  }
+  const int amount = argc > 2 ? std::max(1, std::atoi(argv[2])) : (what == "cpu" ? 30 : 10);
+  // Private folders: the bench never meets a running program or the user's files.
+  std::string home = "/tmp/tarn-bench-window-" + std::to_string(getpid());
+  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    std::string folder = home + "/" + name;
+    EnsureFolder(folder);
+    setenv(name, folder.c_str(), 1);
+  }
+  setenv("TARN_DATA_DIR", TARN_SOURCE_DIR, 0);
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  CBench bench;
+  if (!bench.Start(argc, argv)) return 1;
+  int result = what == "cpu" ? RunCpu(bench, amount) : RunSoak(bench, amount);
+  int code = bench.Finish();
+  std::system(("rm -rf " + home).c_str());
+  return result != 0 || code != 0 ? 1 : 0;
+}
