@@ -18,6 +18,7 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "app/startup.h"
+#include "bench/program_home.h"
 #include "platform/paths.h"
 
 namespace {
@@ -46,16 +47,7 @@ bool Report(const char* what, double ms, double goalMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Private folders: the bench never meets a running program or the user's files.
-  std::string home = "/tmp/tarn-bench-app-" + std::to_string(getpid());
-  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-    std::string folder = home + "/" + name;
-    EnsureFolder(folder);
-    setenv(name, folder.c_str(), 1);
-  }
-  setenv("TARN_DATA_DIR", TARN_SOURCE_DIR, 0);
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bench::CProgramHome home("app");
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -105,6 +97,5 @@ int main(int argc, char** argv) {
   startup.Shutdown();
   TearDownVirtualDevices();
   ok &= code == 0 && Report("\"exit\" to the end of shutdown", Ms(exitTimer), 1500);
-  std::system(("rm -rf " + home).c_str());
   return ok ? 0 : 1;
 }

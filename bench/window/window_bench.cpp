@@ -34,6 +34,7 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "app/startup.h"
+#include "bench/program_home.h"
 #include "platform/paths.h"
 
 namespace {
@@ -259,16 +260,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int amount = argc > 2 ? std::max(1, std::atoi(argv[2])) : (what == "cpu" ? 30 : 10);
-  // Private folders: the bench never meets a running program or the user's files.
-  std::string home = "/tmp/tarn-bench-window-" + std::to_string(getpid());
-  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-    std::string folder = home + "/" + name;
-    EnsureFolder(folder);
-    setenv(name, folder.c_str(), 1);
-  }
-  setenv("TARN_DATA_DIR", TARN_SOURCE_DIR, 0);
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bench::CProgramHome home("window");
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -276,6 +268,5 @@ int main(int argc, char** argv) {
   if (!bench.Start(argc, argv)) return 1;
   int result = what == "cpu" ? RunCpu(bench, amount) : RunSoak(bench, amount);
   int code = bench.Finish();
-  std::system(("rm -rf " + home).c_str());
   return result != 0 || code != 0 ? 1 : 0;
 }
