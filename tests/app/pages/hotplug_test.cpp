@@ -252,7 +252,7 @@ TEST(Hotplug, SwitchToASilentReceiverAsksOnce) {
   auto receiver = f.keyboard.Node(KeyboardLink::Receiver);
   // The window keeps running its timers now: no power poll may ask the
   // receiver in between.
-  f.w.pages->SetPollPaused(true);
+  f.w.pages->Entry(kKeyboardEntry)->StopEntryTimer(kTimerPollStatus);
   const uint64_t before = receiver->RequestCount();
   receiver->InjectFault(emu::Fault::NoReply, 3);
   f.keyboard.Unplug(KeyboardLink::Cable);
