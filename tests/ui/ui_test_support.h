@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/time_limits.h"
 #include "ui/control.h"
 #include "ui/resource_manager.h"
 #include "ui/window.h"
@@ -44,8 +45,9 @@ template <class Fn>
 bool WaitFor(Fn done, int timeoutMs = 3000) {
   QElapsedTimer timer;
   timer.start();
+  const int limit = ScaledTimeout(timeoutMs);
   while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
+    if (timer.elapsed() > limit) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   return true;

@@ -13,6 +13,7 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/mp_device_power_ui.h"
 #include "app/device_classes.h"
+#include "tests/support/time_limits.h"
 #include "ui/container.h"
 #include "ui/dialog_builder.h"
 #include "ui/resource_manager.h"
@@ -39,8 +40,9 @@ template <class Fn>
 bool WaitFor(Fn done, int timeoutMs = 5000) {
   QElapsedTimer timer;
   timer.start();
+  const int limit = ScaledTimeout(timeoutMs);
   while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
+    if (timer.elapsed() > limit) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
