@@ -6,6 +6,7 @@
 #include "app/pages/device_classes.h"
 #include "app/pages/register_controls.h"
 #include "app/panels/keyboard_settings_panel.h"
+#include "app/panels/light_control_panel.h"
 #include "app/panels/macro_editor_panel.h"
 #include "app/panels/profile_bar_panel.h"
 #include "app/panels/register_panel_controls.h"
@@ -19,6 +20,7 @@ void AddKeyboardPanels(CDevicePageUI& page) {
   page.AddPanel(std::make_unique<CProfileBarPanel>(page));
   page.AddPanel(std::make_unique<CKeyboardSettingsPanel>(page));
   page.AddPanel(std::make_unique<CMacroEditorPanel>(page));
+  page.AddPanel(std::make_unique<CLightControlUI>(page));
 }
 
 std::vector<DeviceClassRow> ProgramDeviceClasses() {

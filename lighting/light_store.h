@@ -12,6 +12,9 @@ namespace tarn::lighting {
 
 // The state as the four little-endian words SetLightState takes.
 void SetLightStateBytes(CVantorUSBDevice& device, const LightState& state);
+// The state kept in the device and its profile, the profile saved and
+// applied; the settings record is left to the caller.
+void KeepLightState(CVantorUSBDevice& device, const LightState& state);
 void StoreLightState(CVantorUSBDevice& device, const LightState& state, int screenWidth, int screenHeight);
 
 }  // namespace tarn::lighting

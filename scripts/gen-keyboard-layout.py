@@ -205,6 +205,10 @@ SETTINGS = """\
     <CheckBox name="6flag_option" text="Key6_Flag_Text" width="160" textcolor="#FFDDE1EA" selectedbkcolor="#FF1E8CE6" bkcolor="#FF262A33"/>
     <Control/>
   </HorizontalLayout>
+  <HorizontalLayout height="28" childpadding="8">
+    <CheckBox name="autostart_option" text="Autostart_Text" width="336" textcolor="#FFDDE1EA" selectedbkcolor="#FF1E8CE6" bkcolor="#FF262A33"/>
+    <Control/>
+  </HorizontalLayout>
   <Control/>
 </VerticalLayout>"""
 
@@ -226,7 +230,7 @@ def page_lines():
     out += ['            <Control/>',
             '          </HorizontalLayout>',
             '          <TabLayout name="device_key_function_switch" selectedid="0">',
-            '            <VerticalLayout name="LightControlItem"/>',
+            '            <LightSetControlUI/>',
             '            <VerticalLayout name="KeySetControlItem"/>',
             '            <VerticalLayout name="key_function_page_2"/>',
             '          </TabLayout>',

@@ -1,5 +1,6 @@
 #include "ui/input_controls.h"
 
+#include <QListView>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -116,6 +117,19 @@ std::string CComboUI::GetItemText(int index) const {
 std::string CComboUI::GetItemUserData(int index) const {
   if (index < 0 || index >= static_cast<int>(m_items.size())) return {};
   return m_items[static_cast<size_t>(index)].userData;
+}
+
+void CComboUI::SetItemLook(int index, int height, const std::string& toolTip, bool visible) {
+  if (index < 0 || index >= count()) return;
+  setItemData(index, QSize(0, height), Qt::SizeHintRole);
+  setItemData(index, QString::fromStdString(toolTip), Qt::ToolTipRole);
+  if (auto* list = qobject_cast<QListView*>(view())) list->setRowHidden(index, !visible);
+}
+
+bool CComboUI::IsItemVisible(int index) const {
+  if (index < 0 || index >= count()) return false;
+  auto* list = qobject_cast<QListView*>(view());
+  return list == nullptr || !list->isRowHidden(index);
 }
 
 void CComboUI::ReloadText() {

@@ -59,6 +59,10 @@ class CComboUI : public CControlImpl<QComboBox> {
   bool SelectItem(int index);
   std::string GetItemText(int index) const;
   std::string GetItemUserData(int index) const;
+  // A list element's height in the drop-down, its tool-tip, and whether it
+  // is listed at all (a hidden element can still be selected from code).
+  void SetItemLook(int index, int height, const std::string& toolTip, bool visible);
+  bool IsItemVisible(int index) const;
   std::string GetText() const override { return GetItemText(GetCurSel()); }
   void ReloadText() override;
 

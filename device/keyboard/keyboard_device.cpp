@@ -18,6 +18,8 @@ namespace {
 constexpr unsigned kCategory = kCategoryKeyboard;
 constexpr int kReceiverQueryTries = 26;
 constexpr int kReceiverQueryGapMs = 50;
+// Brightness and speed run 0-4 on the keyboard.
+constexpr int kMaxLightLevel = 4;
 
 // Runs the commands of one configuration transaction and always closes it.
 template <typename Body>
@@ -36,8 +38,10 @@ int InTransaction(CDeviceChannel& channel, Body body) {
 
 CVantorKeyboardDevice::CVantorKeyboardDevice(IClock& clock, IRandom& random)
     : m_lightHost(m_profile, CProfileLightHost::Callbacks{
-                                 [] { return -1; },  // the light panel reports its group later
-                                 [](unsigned) {},
+                                 [this] { return m_panelGroup ? m_panelGroup() : -1; },
+                                 [this](unsigned group) {
+                                   if (m_showGroup) m_showGroup(group);
+                                 },
                                  [this](const light::LedSnapshot& leds, bool scaled) { SendCustomTable(leds, scaled); }}),
       m_engine(clock, random, &m_lightHost),
       m_lightWorker(
@@ -89,9 +93,45 @@ void CVantorKeyboardDevice::SendCustomTable(const light::LedSnapshot& leds, bool
   const uint8_t group = layout.light.customGroup;
   std::vector<uint8_t> table = BuildCustomLightTable(leds, layout.maps.keyLed, layout.keyCount, scaled);
   if (table.empty() || !IsOpen()) return;
-  if (CmdWriteLightTable(m_cmdChannel, group, table.data(), table.size()) != kResultOk) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto write = [this, group, table = std::move(table)] {
+    const int result = CmdWriteLightTable(m_cmdChannel, group, table.data(), table.size());
+    if (result != kResultOk) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return result;
+  };
+  if (OnWorkerThread()) {
+    write();
+    return;
   }
+  // The window never waits on the keyboard; a table that waits is replaced
+  // by a newer one of the same group.
+  Post(std::move(write), {}, "custom_table_" + std::to_string(group));
+}
+
+// ---- the light panel ----
+
+ILightPanelDevice::ModeList CVantorKeyboardDevice::LightModes() const {
+  return {m_names.lightModeNames, m_names.lightModeVisible, kMaxLightLevel, kMaxLightLevel};
+}
+
+void CVantorKeyboardDevice::SetCustomGroupView(std::function<int()> selected, std::function<void(unsigned)> show) {
+  m_panelGroup = std::move(selected);
+  m_showGroup = std::move(show);
+}
+
+void CVantorKeyboardDevice::SelectCustomGroup(unsigned group) {
+  m_engine.SetCustomGroup(group);
+  {
+    std::lock_guard<std::mutex> state(m_csState);
+    m_light.customGroup = static_cast<uint8_t>(std::min(group, 255u));
+  }
+  StoreStagesAndLight();
+}
+
+void CVantorKeyboardDevice::ColourCustomLeds(const std::vector<int>& leds) {
+  std::vector<unsigned> chosen;
+  for (int led : leds)
+    if (led >= 0) chosen.push_back(static_cast<unsigned>(led));
+  m_engine.SetKeyColours(chosen);
 }
 
 // ---- connection ----

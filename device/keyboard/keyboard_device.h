@@ -14,6 +14,7 @@
 #include "device/keyboard/light_engine.h"
 #include "device/keyboard/light_profile_host.h"
 #include "device/keyboard/light_thread.h"
+#include "device/light_panel_device.h"
 #include "device/light_state_device.h"
 #include "device/stage_settings.h"
 #include "device/vantor_usb_device.h"
@@ -27,6 +28,8 @@ inline constexpr uint16_t kNotifyProfileChanged = 0x0402;
 
 class CVantorKeyboardDevice : public CVantorUSBDevice,
                               public ILightStateDevice,
+                              public ILightPanelDevice,
+                              public ICustomLightDevice,
                               public IStageSettings {
  public:
   // The lighting runs on `clock` and `random` (tests inject their own).
@@ -135,6 +138,17 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   // The sound-driven lighting; kept and saved into the profile.
   void SetKeyboardAudioLightState(const AudioLightState& audio);
   AudioLightState CurrentAudioLightState() const;
+
+  // ---- the light panel ----
+  ModeList LightModes() const override;
+  AudioLightState GetAudioLight() const override { return CurrentAudioLightState(); }
+  void KeepAudioLight(const AudioLightState& audio) override { SetKeyboardAudioLightState(audio); }
+  void SetCustomGroupView(std::function<int()> selected, std::function<void(unsigned)> show) override;
+  void SelectCustomGroup(unsigned group) override;
+  void LoadCustomColours() override { m_engine.LoadCustomColours(); }
+  void FillCustomColours(bool on) override { m_engine.FillCustomColours(on); }
+  void ColourCustomLeds(const std::vector<int>& leds) override;
+
   // What RefreshPanels runs: the page's own refresh, on the UI thread.
   void SetPanelRefresher(std::function<void()> refresh) { m_refreshPanels = std::move(refresh); }
 
@@ -159,6 +173,8 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   int TakeSettings(FetchedSettings settings);
   std::array<uint8_t, kSettingsBlockSize> SettingsBlockToWrite() const;
   int WriteSettingsBlock(const std::array<uint8_t, kSettingsBlockSize>& block);
+  // Builds the custom table of the current group now and sends it on the
+  // worker (at once when already there).
   void SendCustomTable(const light::LedSnapshot& leds, bool scaled);
   // What frames and custom tables are laid out by, taken together under the lock.
   struct LightLayout {
@@ -188,6 +204,8 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   // What PaintLights last showed, and on which function page (UI thread).
   light::LedSnapshot m_paintedLeds{};
   int m_nPaintedPage = -1;
+  std::function<int()> m_panelGroup;
+  std::function<void(unsigned)> m_showGroup;
 
   // The lighting: the engine's LED entries stand for the base's, the light
   // thread steps it. Declared last, so the thread stops first.

@@ -253,15 +253,23 @@ void CKeyboardLightEngine::FillCustomColours(bool on) {
   }
 }
 
-void CKeyboardLightEngine::SetKeyColour(unsigned led) {
+void CKeyboardLightEngine::SetKeyColour(unsigned led) { SetKeyColours({led}); }
+
+void CKeyboardLightEngine::SetKeyColours(const std::vector<unsigned>& leds) {
   {
     std::lock_guard<std::mutex> lock(m_csState);
-    if (m_lightState.selectItem != 28 || led >= kLedCount) return;
-    LightColor c = m_leds.Get(led);
-    c.red = m_lightState.red;
-    c.green = m_lightState.green;
-    c.blue = m_lightState.blue;
-    m_leds.Set(led, c);
+    if (m_lightState.selectItem != 28) return;
+    bool any = false;
+    for (unsigned led : leds) {
+      if (led >= kLedCount) continue;
+      any = true;
+      LightColor c = m_leds.Get(led);
+      c.red = m_lightState.red;
+      c.green = m_lightState.green;
+      c.blue = m_lightState.blue;
+      m_leds.Set(led, c);
+    }
+    if (!any) return;
   }
   if (m_host == nullptr) return;
   const int group = m_host->PanelCustomGroup();

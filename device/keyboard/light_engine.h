@@ -67,6 +67,8 @@ class CKeyboardLightEngine {
   void FillCustomColours(bool on);
   // Mode 28 only: the LED takes the current colour; the unscaled table goes out.
   void SetKeyColour(unsigned led);
+  // The same for several LEDs, with one table.
+  void SetKeyColours(const std::vector<unsigned>& leds);
 
   // --- light thread ---
   // One pass of the light loop with the tick count so far: runs the mode's

@@ -46,6 +46,8 @@ class CPageWindow : public CWindowUI {
     if (plainPage && EqualsNoCase(type, "KeyboardDevice")) return new CDevicePageUI();
     if (EqualsNoCase(type, "DeviceProfileUI"))
       return CDialogBuilder().Create("XML\\CustomControlXML\\DeviceProfile.xml", this, this, nullptr);
+    if (EqualsNoCase(type, "LightSetControlUI"))
+      return CDialogBuilder().Create("XML\\CustomControlXML\\LightControl.xml", this, this, nullptr);
     return nullptr;
   }
   std::string m_layout;
