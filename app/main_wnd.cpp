@@ -24,6 +24,7 @@
 #include "app/pages/device_page_ui.h"
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
+#include "app/panels/light_control_panel.h"
 #include "app/set_wnd.h"
 #include "app/skin_frame.h"
 #include "app/sleep_watcher.h"
@@ -337,9 +338,28 @@ void CMainWnd::WirePages() {
     page->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
   }
   m_pPages->SetBeforeCurrentLostCallback([this] { CloseChildWindows(); });
+  // Synchronised and game-event lighting show the state they give a device
+  // on its page's light panel.
+  m_pLighting->SetPanelShow([this](CVantorUSBDevice& device, const LightState& state) {
+    for (int i = 0; m_pPages != nullptr && i < m_pPages->PageCount(); ++i) {
+      CDevicePageUI* page = m_pPages->Page(i);
+      auto* panel = page->GetDevice() == &device ? page->FindPanel<CLightControlUI>() : nullptr;
+      if (panel == nullptr) continue;
+      const lighting::LightStateWords words = lighting::PackLightState(state);
+      panel->ShowLightState(words.first, words.second, words.third, words.group);
+    }
+  });
   m_pTrayBattery = std::make_unique<CTrayBattery>(*m_pPages, m_tray, [this](const std::string& id) { return Translate(id); });
   if (auto* autostart = dynamic_cast<COptionUI*>(FindControl("autostart_option"))) autostart->Selected(IsAutostartEnabled());
   m_pPages->SetCurrentPageCallback([this](CDevicePageUI* page) { TakePageRoutes(page); });
+}
+
+void CMainWnd::ShowSameModeChoice() {
+  if (m_pPages == nullptr) return;
+  int connected = 0;
+  for (CVantorUSBDevice* device : m_pPages->Devices()) connected += device->m_cmdChannel.IsOpen() ? 1 : 0;
+  for (int i = 0; i < m_pPages->PageCount(); ++i)
+    if (auto* panel = m_pPages->Page(i)->FindPanel<CLightControlUI>()) panel->SetSameModeAllowed(connected > 1);
 }
 
 bool CMainWnd::HasVisibleDevice() const { return m_pPages != nullptr && m_pPages->HasVisibleDevice(); }
@@ -350,15 +370,18 @@ void CMainWnd::BuildMessages() {
   // Rows for the fixed numbers; registered ones are looked up by id below.
   m_messages[kMsgDeviceFound] = {[this](int64_t w, int64_t l) {
                                    if (m_pPages) m_pPages->HandleMessage(kMsgDeviceFound, w, l);
+                                   ShowSameModeChoice();
                                  },
                                  true};
   m_messages[kMsgDeviceLost] = {[this](int64_t w, int64_t l) {
                                   if (m_pPages) m_pPages->HandleMessage(kMsgDeviceLost, w, l);
+                                  ShowSameModeChoice();
                                   if (m_pTrayBattery) m_pTrayBattery->Refresh();
                                 },
                                 true};
   m_messages[kMsgLinkState] = {[this](int64_t w, int64_t l) {
                                  if (m_pPages) m_pPages->HandleMessage(kMsgLinkState, w, l);
+                                 ShowSameModeChoice();
                                  if (m_pTrayBattery) m_pTrayBattery->Refresh();
                                },
                                true};

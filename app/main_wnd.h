@@ -143,6 +143,9 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   void RouteToPages(TNotifyUI& msg);
   // The rows of the page that became current replace the previous page's.
   void TakePageRoutes(CDevicePageUI* page);
+  // The light panels offer synchronised lighting while more than one device
+  // is connected.
+  void ShowSameModeChoice();
   void ResetToDefaults();
   void SetWindowActive(bool on);
   void ReplyToWorkTool();
