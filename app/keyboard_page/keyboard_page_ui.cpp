@@ -122,8 +122,10 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
     button->update();
     return;
   }
+  // On the lighting page a button shows its LED's own colour, so the user
+  // sees the colours chosen there; elsewhere the LEDs show nothing.
   LightPaint paint{0, 0};
-  if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {kLightTint, brightness};
+  if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {rgb, brightness};
   m_pendingLights[index] = paint;
   if (!m_lightTimer.isActive()) m_lightTimer.start(ScreenFrameIntervalMs(this));
 }

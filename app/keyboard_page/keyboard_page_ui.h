@@ -27,8 +27,6 @@ class CKeyboardPageUI : public CDevicePageUI {
  public:
   static constexpr const char* kClassName = "KeyboardDevice";
   static constexpr int kFnKeyIndex = 110;
-  // The on-screen tint of a lit LED on the lighting page.
-  static constexpr uint32_t kLightTint = 0xFDDDF9;
 
   CKeyboardPageUI();
   ~CKeyboardPageUI() override;

@@ -189,7 +189,7 @@ TEST_F(KeyboardPageTest, CaptionsAndMarksFollowTheFunctions) {
   EXPECT_EQ(m_page->KeyCaption(45), "keyboard_key_E");
 }
 
-TEST_F(KeyboardPageTest, LedButtonsShowTheTintOnTheLightingPageOncePerFrame) {
+TEST_F(KeyboardPageTest, LedButtonsShowTheirColoursOnTheLightingPageOncePerFrame) {
   BuildPage();
   const int leds = static_cast<int>(m_page->LightButtonIndices().size());
   for (int i = 0; i < 170; ++i) Device().SetLedColor(i, MakeLedEntry(10, 20, 30, 128));
@@ -202,7 +202,7 @@ TEST_F(KeyboardPageTest, LedButtonsShowTheTintOnTheLightingPageOncePerFrame) {
   ASSERT_TRUE(test::WaitFor([&] { return m_page->LightFlushCount() == 1; }));
   EXPECT_EQ(m_page->LightRepaintCount(), leds);
   CDeviceKeyButtonUI* esc = m_page->LightButtonAt(0);
-  EXPECT_EQ(esc->GetLightColor(), CKeyboardPageUI::kLightTint);
+  EXPECT_EQ(esc->GetLightColor(), 0x0A141Eu);
   EXPECT_EQ(esc->GetLightOpacity(), 128);
 
   // Unchanged LEDs are not repainted; a changed one is.
@@ -215,7 +215,7 @@ TEST_F(KeyboardPageTest, LedButtonsShowTheTintOnTheLightingPageOncePerFrame) {
   test::Pump(60);
   EXPECT_EQ(m_page->LightRepaintCount(), leds + 1);
   QColor shown = esc->grab().toImage().pixelColor(esc->rect().center());
-  EXPECT_EQ(shown, QColor(0xFD, 0xDD, 0xF9));
+  EXPECT_EQ(shown, QColor(10, 20, 30));
 
   // Away from the lighting page the LEDs show nothing.
   m_page->SetFunctionPage(2);
