@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 #include "ui/ui_string.h"
 
 namespace tarn {
@@ -60,7 +62,40 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
   painter.drawControl(QStyle::CE_PushButtonBevel, option);
   if (m_bLightShown) DrawTintedImage(painter, rect(), m_lightImage, m_dwLightColor, m_nLightOpacity);
   if (m_nDefaultFlag == 0 && !m_keySetImage.file.empty()) DrawImageDescription(painter, rect(), m_keySetImage);
+  const QFont caption = FittedCaptionFont(painter.font(), option.text, width());
+  if (caption != painter.font()) {
+    painter.setFont(caption);
+    option.fontMetrics = QFontMetrics(caption);
+  }
   painter.drawControl(QStyle::CE_PushButtonLabel, option);
+}
+
+QFont CDeviceKeyButtonUI::FittedCaptionFont(const QFont& font, const QString& text, int width) {
+  // Caps are narrow and captions like "PrtSc" or "Lang2" would be cut off:
+  // such a caption gets a smaller font, down to a size still readable.
+  constexpr int kPadding = 4;
+  constexpr qreal kSmallestPoints = 6.0;
+  constexpr int kSmallestPixels = 8;
+  const int room = width - kPadding;
+  const int needed = QFontMetrics(font).horizontalAdvance(text);
+  if (room <= 0 || needed <= room) return font;
+  QFont fitted = font;
+  const qreal scale = static_cast<qreal>(room) / needed;
+  // Glyph widths do not scale exactly with the size: step down until it fits.
+  if (font.pointSizeF() > 0) {
+    for (qreal size = font.pointSizeF() * scale; size >= kSmallestPoints; size -= 0.5) {
+      fitted.setPointSizeF(size);
+      if (QFontMetrics(fitted).horizontalAdvance(text) <= room) return fitted;
+    }
+    fitted.setPointSizeF(kSmallestPoints);
+  } else if (font.pixelSize() > 0) {
+    for (int size = static_cast<int>(font.pixelSize() * scale); size >= kSmallestPixels; --size) {
+      fitted.setPixelSize(size);
+      if (QFontMetrics(fitted).horizontalAdvance(text) <= room) return fitted;
+    }
+    fitted.setPixelSize(kSmallestPixels);
+  }
+  return fitted;
 }
 
 bool CDeviceKeyButtonUI::HandleDoubleClick(QMouseEvent* event) {

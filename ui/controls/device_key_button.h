@@ -3,6 +3,9 @@
 // key's LED colour, then a mark while the key does something other than its
 // factory function. A drag on the surrounding select panel sets its band
 // selection.
+#include <QFont>
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -40,6 +43,10 @@ class CDeviceKeyButtonUI : public CButtonUI {
   bool IsBandSelected() const { return m_nBandSelected != 0; }
 
   uint32_t GetNameTextColor() const { return m_dwNameTextColor; }
+
+  // The font a caption is drawn with on a cap this wide: the given one when
+  // the caption fits, else a smaller one (never below a readable size).
+  static QFont FittedCaptionFont(const QFont& font, const QString& text, int width);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

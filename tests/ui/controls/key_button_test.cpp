@@ -136,6 +136,21 @@ TEST_F(KeyButtonTest, TintedImagesAreMadeOncePerColour) {
   EXPECT_NE(resources.GetTintedImage("half.png", 0x00FF00).cacheKey(), green.cacheKey());
 }
 
+TEST_F(KeyButtonTest, LongCaptionsShrinkToFitTheCapAndShortOnesKeepTheirFont) {
+  QFont points;
+  points.setPointSizeF(9);
+  QFont pixels;
+  pixels.setPixelSize(13);
+  for (const QFont& font : {points, pixels}) {
+    EXPECT_EQ(CDeviceKeyButtonUI::FittedCaptionFont(font, "F1", 34), font) << "a caption that fits";
+    const QFont fitted = CDeviceKeyButtonUI::FittedCaptionFont(font, "PrtSc", 34);
+    EXPECT_LE(QFontMetrics(fitted).horizontalAdvance("PrtSc"), 34 - 4) << font.toString().toStdString();
+    // A cap far too narrow keeps a readable size instead of vanishing.
+    const QFont smallest = CDeviceKeyButtonUI::FittedCaptionFont(font, "Media Play Pause", 20);
+    EXPECT_GE(smallest.pointSizeF() > 0 ? smallest.pointSizeF() : smallest.pixelSize(), 6.0);
+  }
+}
+
 TEST_F(KeyButtonTest, DoubleClickRaisesDbclickOnlyWhenEnabled) {
   std::string layout = test::UseLayout("key_button_dbl", R"(<Window size="100,100"><VerticalLayout>
       <DeviceKeyButton name="key_3" width="40" height="40" mouse="true"/>
