@@ -21,6 +21,7 @@
 #include "app/input_hook_host.h"
 #include "app/language.h"
 #include "app/message_box.h"
+#include "app/music_wnd.h"
 #include "app/pages/device_page_ui.h"
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
@@ -167,6 +168,12 @@ void CMainWnd::BuildRoutes() {
   });
   m_router.OnName("click", "control_light_status", [this](TNotifyUI&) { m_pLighting->ToggleControlLight(); });
   m_router.OnName("click", "deng_same_mode", [this](TNotifyUI&) { m_pLighting->StartSyncLight(); });
+  m_router.OnName("click", "music_setting_btn", [this](TNotifyUI&) {
+    lighting::AudioStyleInfo info = m_pLighting->GetAudioStyleInfo();
+    if (OpenMusicWnd(this, GetDPI(), info) != MusicWnd::kResultAccepted) return;
+    m_pLighting->SendStyleColour(info);
+    m_pLighting->SetAudioStyleInfo(info);
+  });
   const char* const colourSliders[] = {"R_light_slider", "G_light_slider", "B_light_slider"};
   for (int component = 0; component < 3; ++component) {
     m_router.OnName("valuechanged", colourSliders[component], [this, component](TNotifyUI& msg) {
@@ -542,6 +549,7 @@ bool CMainWnd::OnCloseRequest() {
 void CMainWnd::CloseChildWindows() {
   if (m_pMenu != nullptr) m_pMenu->Close();
   if (CAboutWnd* about = OpenAboutWnd()) about->Close(0);
+  if (MusicWnd* music = OpenMusicWndNow()) music->Close(MusicWnd::kResultClosed);
   if (CSetWnd* settings = OpenSetWnd()) settings->ForceClose();
 }
 
