@@ -25,6 +25,7 @@ CKeyboardPageUI::CKeyboardPageUI() {
 }
 
 CKeyboardPageUI::~CKeyboardPageUI() {
+  StopDeviceThreads();
   m_lightTimer.stop();
   if (keyboard::CVantorKeyboardDevice* device = Keyboard()) device->SetPanelRefresher(nullptr);
 }

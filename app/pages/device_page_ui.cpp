@@ -38,7 +38,9 @@ void CollectDescendants(CControlUI* control, std::vector<CControlUI*>& out) {
 
 CDevicePageUI::CDevicePageUI() = default;
 
-CDevicePageUI::~CDevicePageUI() {
+CDevicePageUI::~CDevicePageUI() { StopDeviceThreads(); }
+
+void CDevicePageUI::StopDeviceThreads() {
   *m_alive = false;
   // The device's threads may still ask their host; they end before it goes.
   if (m_device) {

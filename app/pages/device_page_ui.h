@@ -142,6 +142,10 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   uint8_t PaintedBrightness(int index) const;
 
  protected:
+  // Ends the device's threads and detaches it from this page; safe to call
+  // twice. A derived page calls it first in its destructor: the threads call
+  // the page's virtual functions, which must not run on a page half torn down.
+  void StopDeviceThreads();
   // Collects the "SelectPanel" children once (cached until the next call).
   void CollectButtons();
   // Clicks on key and LED buttons, and the end of a drag over them.
