@@ -478,6 +478,35 @@ std::function<int()> CVantorKeyboardDevice::PrepareProfileDownload() {
   };
 }
 
+bool CVantorKeyboardDevice::GetKeyEntry(int index, KeyEntry& entry) const {
+  std::lock_guard<std::mutex> state(m_csState);
+  if (index < 0 || index >= static_cast<int>(m_keyList.size())) return false;
+  entry = m_keyList[static_cast<size_t>(index)];
+  return true;
+}
+
+void CVantorKeyboardDevice::SetSelectedEntry(const KeyEntry& entry) {
+  const int selected = m_nSelectedKey;
+  KeyList keys;
+  {
+    std::lock_guard<std::mutex> state(m_csState);
+    if (selected < 0 || selected >= static_cast<int>(m_keyList.size())) return;
+    m_keyList[static_cast<size_t>(selected)] = entry;
+    keys = m_keyList;
+  }
+  m_profile.SetKeyList(keys);
+}
+
+std::function<int()> CVantorKeyboardDevice::PrepareKeySave() {
+  return [this, macros = GetMacroNumbers(), keys = Keys()] {
+    const int macroResult = DownloadMacroNumbers(macros);
+    if (macroResult != 0) return macroResult;
+    // A keyboard that is not there has not taken the keys either.
+    const int result = WriteKeyTable(0, keys);
+    return result == kResultOk ? 0 : (result < 0 ? result : -1);
+  };
+}
+
 int CVantorKeyboardDevice::ResetToDefaults() {
   ResetToDefaultProfile();
   int keys = WriteProfileKeyTable(0);

@@ -14,6 +14,7 @@
 #include "device/keyboard/light_engine.h"
 #include "device/keyboard/light_profile_host.h"
 #include "device/keyboard/light_thread.h"
+#include "device/key_assignments.h"
 #include "device/light_panel_device.h"
 #include "device/light_state_device.h"
 #include "device/stage_settings.h"
@@ -30,7 +31,8 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
                               public ILightStateDevice,
                               public ILightPanelDevice,
                               public ICustomLightDevice,
-                              public IStageSettings {
+                              public IStageSettings,
+                              public IKeyAssignments {
  public:
   // The lighting runs on `clock` and `random` (tests inject their own).
   explicit CVantorKeyboardDevice(IClock& clock = SystemClock(), IRandom& random = SystemRandom());
@@ -93,6 +95,12 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   // keys. 0 on success, > 0 the macro excess, < 0 a failure (the key table
   // is then not written).
   int DownloadProfile();
+
+  // ---- key assignments ----
+  bool GetKeyEntry(int index, KeyEntry& entry) const override;
+  void SetSelectedEntry(const KeyEntry& entry) override;
+  std::vector<std::string> MacroNames() const override { return m_names.macroNames; }
+  std::function<int()> PrepareKeySave() override;
 
   // ---- stage settings ----
   StageWords CurrentStageWords() const override;
