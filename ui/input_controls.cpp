@@ -1,5 +1,6 @@
 #include "ui/input_controls.h"
 
+#include <QAbstractItemView>
 #include <QListView>
 #include <QRegularExpressionValidator>
 
@@ -73,6 +74,16 @@ CComboUI::CComboUI() {
     m_nLastSel = index;
     if (!m_bQuiet && index != old) SendNotify("itemselect", index, old);
   });
+}
+
+bool CComboUI::SetAttribute(const std::string& name, const std::string& value) {
+  const bool handled = CControlUI::SetAttribute(name, value);
+  // The drop-down list is a window of its own: without the combo's colours
+  // it shows the combo's light text on the platform's light background.
+  const uint32_t bkColor = StyleColor("bkcolor");
+  const uint32_t textColor = StyleColor("textcolor");
+  if (bkColor != 0 || textColor != 0) view()->setStyleSheet(QString::fromStdString(RuleBody({}, bkColor, textColor)));
+  return handled;
 }
 
 int CComboUI::AddItem(const std::string& text, const std::string& userData) {

@@ -65,6 +65,7 @@ class CComboUI : public CControlImpl<QComboBox> {
   bool IsItemVisible(int index) const;
   std::string GetText() const override { return GetItemText(GetCurSel()); }
   void ReloadText() override;
+  bool SetAttribute(const std::string& name, const std::string& value) override;
 
  private:
   struct Item {
