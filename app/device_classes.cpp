@@ -5,6 +5,7 @@
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/pages/device_classes.h"
 #include "app/pages/register_controls.h"
+#include "app/panels/key_set_panel.h"
 #include "app/panels/keyboard_settings_panel.h"
 #include "app/panels/light_control_panel.h"
 #include "app/panels/macro_editor_panel.h"
@@ -21,6 +22,7 @@ void AddKeyboardPanels(CDevicePageUI& page) {
   page.AddPanel(std::make_unique<CKeyboardSettingsPanel>(page));
   page.AddPanel(std::make_unique<CMacroEditorPanel>(page));
   page.AddPanel(std::make_unique<CLightControlUI>(page));
+  page.AddPanel(std::make_unique<CKeySetPanel>(page));
 }
 
 std::vector<DeviceClassRow> ProgramDeviceClasses() {

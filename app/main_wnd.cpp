@@ -78,8 +78,8 @@ const std::map<std::string, CreateRow>& WindowControlTable() {
 // Notification types that go through the routing tables; the others listed
 // have no action.
 const char* const kRoutedTypes[] = {"colorchanged",     "click",      "selectchanged", "valuechanged",
-                                    "movevaluechanged", "itemselect", "killfocus",     "click_select_end",
-                                    "menu"};
+                                    "movevaluechanged", "itemselect", "setfocus",      "killfocus",
+                                    "click_select_end", "menu"};
 
 QIcon AppIcon() {
   std::string file = CResourceManager::Instance().ResolvePath("ICON_APP");

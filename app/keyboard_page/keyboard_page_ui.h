@@ -43,7 +43,7 @@ class CKeyboardPageUI : public CDevicePageUI {
   void LoadDeviceFiles();
   // Keys naming a macro that is gone take their default; captions follow.
   void CheckMacroKeys();
-  void UpdateKeyCaptions();
+  void UpdateKeyCaptions() override;
   void SetKeyCaption(int index, const std::string& caption);
   void SelectKey(int index);
   void SetSelectedEntry(const KeyEntry& entry);

@@ -115,6 +115,8 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   virtual void AddPageRoutes(CNotifyRouter& router) {}
   // A key button of the picture was clicked (before the panels hear it).
   virtual void OnKeyClicked(int index) {}
+  // The device's key list changed: the picture's captions follow.
+  virtual void UpdateKeyCaptions() {}
 
   // ---- IDevicePageHost ----
   std::vector<int> KeyButtonIndices() override;

@@ -1,4 +1,4 @@
-#include "app/key_set_controls.h"
+#include "app/panels/key_set_controls.h"
 
 #include "ui/basic_controls.h"
 #include "ui/container.h"
@@ -61,6 +61,13 @@ bool CKeySetControls::Bind(CContainerUI* root) {
   return all;
 }
 
+std::string CKeySetControls::TextOf(const std::string& id) const {
+  CControlUI* label = Find("text_test");
+  if (label == nullptr || id.empty()) return id;
+  label->SetText(id);
+  return label->GetText();
+}
+
 int CKeySetControls::FunctionItemOfPage(int page) const {
   auto* combo = dynamic_cast<CComboUI*>(Find("keyset_function_combo"));
   if (combo == nullptr || page < 0) return -1;
@@ -119,7 +126,7 @@ void CKeySetControls::Write(const KeyPanelView& view) {
     if (check != nullptr) check->Selected(n == view.modifierCheck);
   }
   m_sKeyText = view.keyText;
-  if (CControlUI* text = Find("keyset_keyboard_text_edit")) text->SetText(m_sKeyText);
+  if (CControlUI* text = Find("keyset_keyboard_text_edit")) text->SetText(TextOf(m_sKeyText));
   if (CControlUI* cycle = Find("keyset_macro_cycle_layout")) cycle->SetVisible(view.repeatShown);
 }
 

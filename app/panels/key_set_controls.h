@@ -25,6 +25,8 @@ class CKeySetControls {
 
  private:
   CControlUI* Find(const char* name) const;
+  // The language text of an id, through the panel's hidden label "text_test".
+  std::string TextOf(const std::string& id) const;
 
   CContainerUI* m_pRoot = nullptr;
   std::string m_sKeyText;  // the key text's id; the edit shows its language text

@@ -2,7 +2,7 @@
 // code shows on its page and builds back to itself.
 #include <gtest/gtest.h>
 
-#include "app/key_set_controls.h"
+#include "app/panels/key_set_controls.h"
 #include "keyset/macro_references.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/container.h"
