@@ -1,5 +1,7 @@
 #include "app/panels/key_set_panel.h"
 
+#include <QWidget>
+
 #include "device/key_assignments.h"
 #include "keyset/key_capture.h"
 #include "keyset/macro_references.h"
@@ -76,7 +78,9 @@ void CKeySetPanel::AddRoutes(CNotifyRouter& router) {
     Apply();
   });
   route("setfocus", kKeyTextEdit, [this] { StartCapture(); });
-  route("killfocus", kKeyTextEdit, [this] { EndCapture(); });
+  route("killfocus", kKeyTextEdit, [this] {
+    if (!KeyFieldKeepsFocus()) EndCapture();
+  });
   route("click", "key_butt_keysave", [this] { Apply(); });
   route("click", "key_butt_keydefalut", [this] {
     ShowDefault();
@@ -102,7 +106,7 @@ void CKeySetPanel::Refresh() {
 
 void CKeySetPanel::OnLanguageChanged() {
   // The key text is a language text: shown again in the new language.
-  if (m_pRoot != nullptr) ShowView(m_controls.Read());
+  if (m_pRoot != nullptr) m_controls.Write(m_controls.Read());
 }
 
 void CKeySetPanel::OnPictureSelection(const PictureSelection& selection) {
@@ -120,10 +124,7 @@ void CKeySetPanel::OnPictureSelection(const PictureSelection& selection) {
 
 // ---- operations ----
 
-void CKeySetPanel::SetDeviceType(int type) {
-  m_nDeviceType = type;
-  m_controls.SetDeviceType(type);
-}
+void CKeySetPanel::SetDeviceType(int type) { m_controls.SetDeviceType(type); }
 
 void CKeySetPanel::FillMacroCombo() {
   auto* combo = dynamic_cast<CComboUI*>(Find("keyset_macro_combo"));
@@ -183,10 +184,8 @@ void CKeySetPanel::ShowAssignment(const KeyAssignment& assignment) {
   if (m_pRoot == nullptr) return;
   KeyPanelView view = m_controls.Read();
   ShowKeyFunction(FunctionOf(assignment), m_entry, m_macroNames.size(), view);
-  ShowView(view);
+  m_controls.Write(view);
 }
-
-void CKeySetPanel::ShowView(const KeyPanelView& view) { m_controls.Write(view); }
 
 KeyEntry CKeySetPanel::BuildAssignment() {
   if (m_pRoot != nullptr) BuildKeyFunction(m_controls.Read(), m_entry);
@@ -196,7 +195,7 @@ KeyEntry CKeySetPanel::BuildAssignment() {
 void CKeySetPanel::SetModifierCheck(int check) {
   KeyPanelView view = m_controls.Read();
   view.modifierCheck = check;
-  ShowView(view);
+  m_controls.Write(view);
 }
 
 int CKeySetPanel::GetModifierCheck() const { return m_controls.Read().modifierCheck; }
@@ -213,14 +212,14 @@ void CKeySetPanel::OnFunctionSelected() {
     view.keyText.clear();
     view.modifierCheck = -1;
   }
-  ShowView(view);
+  m_controls.Write(view);
   Apply();
 }
 
 void CKeySetPanel::OnRunModeSelected() {
   KeyPanelView view = m_controls.Read();
   view.repeatShown = view.runMode == kRunModeRepeat;
-  ShowView(view);
+  m_controls.Write(view);
   Apply();
 }
 
@@ -274,6 +273,14 @@ void CKeySetPanel::StartCapture() {
   m_bCapturing = hook->InstallHooks(0, kHookSingleKey, this, true, false, &why);
   if (m_bCapturing) {
     m_pHook = hook;
+    CControlUI* field = Find(kKeyTextEdit);
+    QWidget* widget = field != nullptr ? field->GetWidget() : nullptr;
+    m_clickOutside = std::make_unique<CClickOutside>(widget, [this, widget] {
+      EndCapture();
+      // The field gives up the focus, or the window, active again, would
+      // hand it back and start another capture.
+      if (widget != nullptr) widget->clearFocus();
+    });
     return;
   }
   DebugOutputF("key capture not started: %s", why.c_str());
@@ -281,19 +288,33 @@ void CKeySetPanel::StartCapture() {
 }
 
 void CKeySetPanel::EndCapture() {
+  // Called from the watcher's own event filter too.
+  if (m_clickOutside != nullptr) m_clickOutside.release()->deleteLater();
   if (!m_bCapturing) return;
   m_bCapturing = false;
   if (m_pHook != nullptr && m_pHook->IsInstalled() && m_pHook->Mode() == kHookSingleKey) m_pHook->UninstallHooks();
 }
 
+bool CKeySetPanel::KeyFieldKeepsFocus() const {
+  // The hook's keyboard grab takes the activation from the window: the field
+  // keeps the window's focus then, and the capture goes on.
+  CControlUI* field = Find(kKeyTextEdit);
+  QWidget* widget = field != nullptr ? field->GetWidget() : nullptr;
+  if (widget == nullptr) return false;
+  QWidget* window = widget->window();
+  return window->focusWidget() == widget && !window->isActiveWindow();
+}
+
 void CKeySetPanel::OnHookKey(int mode, const HookKey& key) {
   if (mode != kHookSingleKey || !m_bCapturing || m_pRoot == nullptr) return;
   KeyPanelView view = m_controls.Read();
+  // Another key clicked meanwhile may show another page.
+  if (view.page != kPageKeyboardKey || !IsPanelShown()) return;
   const std::optional<KeyCapture> capture = CaptureKeyMessage(key.down, key.code, view.modifierCheck);
   if (!capture) return;
   view.modifierCheck = capture->modifierCheck;
   view.keyText = capture->keyText;
-  ShowView(view);
+  m_controls.Write(view);
   SetFunction(m_entry.current, capture->function);
   Apply();
 }

@@ -7,9 +7,11 @@
 // into "keyset_keyboard_text_edit" while it has the focus. The rules of
 // showing and building a code are keyset/key_panel_logic.h's; the device is
 // reached through IKeyAssignments, so the keyboard and the mouse share it.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/panels/click_outside.h"
 #include "app/panels/key_set_controls.h"
 #include "app/panels/panel.h"
 #include "macro/device_hook.h"
@@ -68,15 +70,15 @@ class CKeySetPanel : public CPanel, public IHookTarget {
   // ---- IHookTarget: key capture ----
   void OnHookKey(int mode, const HookKey& key) override;
   void OnHookMouse(int mode, const HookMouse& mouse) override {}
-  void OnHookEnded(CaptureEnd why) override { m_bCapturing = false; }
+  void OnHookEnded(CaptureEnd why) override { EndCapture(); }
 
  private:
   CControlUI* Find(const char* name) const;
-  void ShowView(const KeyPanelView& view);
   void OnFunctionSelected();
   void OnRunModeSelected();
   void StartCapture();
   void EndCapture();
+  bool KeyFieldKeepsFocus() const;
   void FillMacroCombo();
 
   CContainerUI* m_pRoot = nullptr;
@@ -84,7 +86,7 @@ class CKeySetPanel : public CPanel, public IHookTarget {
   KeyEntry m_entry;
   std::vector<std::string> m_macroNames;
   CDeviceHook* m_pHook = nullptr;  // the hook a capture runs on
-  int m_nDeviceType = 0;
+  std::unique_ptr<CClickOutside> m_clickOutside;  // a click elsewhere ends the capture
   int m_nChanges = 0;  // applies so far: a save knows whether it saved the last
   bool m_bPending = false;
   bool m_bSaving = false;

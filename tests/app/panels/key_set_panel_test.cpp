@@ -293,13 +293,23 @@ TEST_F(KeySetPanelTest, CaptureTakesPressesOnlyWhileTheKeyFieldHasTheFocus) {
     EXPECT_EQ(Shown("keyset_keyboard_text_edit"), c.keyText);
     EXPECT_TRUE(m_panel->IsKeyChangePending());
   }
-  Notify("killfocus", "keyset_keyboard_text_edit");
-  EXPECT_FALSE(m_panel->IsCapturing());
-  EXPECT_FALSE(m_hook->Hook().IsInstalled());
-  // After the focus left, keys are no longer taken.
-  Key(true, Qt::Key_A, KEY_A);
-  Deliver();
-  EXPECT_EQ(Stored(kKey), (KeyFunction{0x20, 0x01, 0x06}));
+  // The capture ends when the field loses the focus, and when the user
+  // clicks elsewhere (a keyboard grab leaves the window inactive, with no
+  // focus changes); keys are no longer taken then.
+  const std::function<void()> leaves[] = {
+      [&] { Notify("killfocus", "keyset_keyboard_text_edit"); },
+      [&] { QTest::mouseClick(Control<CControlUI>("keyset_layout")->GetWidget(), Qt::LeftButton); },
+  };
+  for (const auto& leave : leaves) {
+    Notify("setfocus", "keyset_keyboard_text_edit");
+    ASSERT_TRUE(m_panel->IsCapturing());
+    leave();
+    EXPECT_FALSE(m_panel->IsCapturing());
+    EXPECT_FALSE(m_hook->Hook().IsInstalled());
+    Key(true, Qt::Key_A, KEY_A);
+    Deliver();
+    EXPECT_EQ(Stored(kKey), (KeyFunction{0x20, 0x01, 0x06}));
+  }
 }
 
 TEST_F(KeySetPanelTest, SaveWritesMacrosThenKeysIntoTheKeyboard) {
