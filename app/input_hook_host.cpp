@@ -55,7 +55,10 @@ bool CInputHookHost::eventFilter(QObject* watched, QEvent* event) {
       if (m_window->isMinimized()) m_hook.EndHooks(CaptureEnd::Hidden);
       break;
     case QEvent::WindowDeactivate:
-      if (m_hook.Mode() == kHookSingleKey) m_hook.EndHooks(CaptureEnd::Deactivated);
+      // An X keyboard grab takes the activation from the window itself;
+      // that key capture ends at a click elsewhere or when idle.
+      if (m_hook.Mode() == kHookSingleKey && m_hook.Backend() != CaptureBackend::Record)
+        m_hook.EndHooks(CaptureEnd::Deactivated);
       break;
     default: break;
   }

@@ -3,8 +3,8 @@
 // session allows, deliveries through the event loop, the heartbeat that
 // tells the capture thread the window is alive, and the window's own reasons
 // to end a capture: hidden (or minimised), or no longer active while a key
-// is captured. Recording goes on in an inactive window: a RECORD grab takes
-// the focus from it.
+// is captured. Recording, and key capture on RECORD, go on in an inactive
+// window: a RECORD grab takes the focus from it.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
