@@ -58,7 +58,9 @@ CVantorUSBDevice* CLightingServices::FirstKeyboard() const {
 
 void CLightingServices::Store(CVantorUSBDevice& device, const LightState& state) {
   if (m_panelShow) m_panelShow(device, state);
-  lighting::StoreLightState(device, state, m_wnd.ScreenWidth(), m_wnd.ScreenHeight());
+  lighting::StoreLightState(device, state, m_wnd.ScreenWidth(), m_wnd.ScreenHeight(), [](int result) {
+    if (result != kResultOk) DebugOutputF("light settings not written: %d", result);
+  });
 }
 
 // ---------------------------------------------------------------- control

@@ -113,11 +113,13 @@ CMainWnd::CMainWnd() {
   m_pLighting = std::make_unique<CLightingServices>(*this);
   m_pHook = std::make_unique<CInputHookHost>();
   m_pHook->WatchWindow(this);
+  m_pCapture = std::make_unique<CCaptureOnDemand>(*this);
   BuildRoutes();
   BuildMessages();
 }
 
 CMainWnd::~CMainWnd() {
+  m_pCapture->Stop();  // while the bus it is told on is still there
   StopThreads();
   SkinChangeObserver().RemoveReceiver(this);
   if (g_mainWnd == this) g_mainWnd = nullptr;
@@ -223,9 +225,16 @@ void CMainWnd::ResetToDefaults() {
   CVantorUSBDevice* device = CurrentDevice();
   if (device == nullptr) return;
   if (ShowMessage(this, {}, "message_text_22", m_nDpi, true, kMsgConfirmCancel) != 1) return;
+  // The profile and the panels change here; the key table and the settings
+  // record go to the device on its worker, in that order.
   device->ResetToDefaultProfile();
-  device->WriteProfileKeyTable(0);
-  device->WriteSettingsRecord(nullptr, 0, 1, m_nScreenWidth, m_nScreenHeight);
+  device->Post([device] { return device->WriteProfileKeyTable(0); },
+               [](int result) {
+                 if (result != kResultOk) DebugOutputF("default key table not written: %d", result);
+               });
+  device->PostSettingsWrite(m_nScreenWidth, m_nScreenHeight, [](int result) {
+    if (result != kResultOk) DebugOutputF("default settings not written: %d", result);
+  });
 }
 
 void CMainWnd::OnMenuCommand(const std::string& item) {
@@ -359,6 +368,7 @@ void CMainWnd::WirePages() {
   m_pTrayBattery = std::make_unique<CTrayBattery>(*m_pPages, m_tray, [this](const std::string& id) { return Translate(id); });
   if (auto* autostart = dynamic_cast<COptionUI*>(FindControl("autostart_option"))) autostart->Selected(IsAutostartEnabled());
   m_pPages->SetCurrentPageCallback([this](CDevicePageUI* page) { TakePageRoutes(page); });
+  m_pPages->SetLightModeCallback([this] { m_pCapture->Update(); });
 }
 
 void CMainWnd::ShowSameModeChoice() {
@@ -574,6 +584,7 @@ void CMainWnd::Destroy() {
   KillTimer(kTimerGameLight);
   StopThreads();
   m_pLighting->NotifyCaptureClosing();
+  m_pCapture->Stop();
 }
 
 void CMainWnd::OnTrayEvent(CTrayIcon::Event event) {

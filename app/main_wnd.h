@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/capture_on_demand.h"
 #include "app/lighting_services.h"
 #include "ui/notify_router.h"
 #include "app/skin_observer.h"
@@ -107,6 +108,8 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool IsServing() const { return m_bServing; }
   bool GetControlLight() const { return m_pLighting->ControlLight(); }
   CLightingServices& Lighting() { return *m_pLighting; }
+  // The sound capture program, run while a device is in a sound-driven mode.
+  CCaptureOnDemand& SoundCapture() { return *m_pCapture; }
   int ScreenWidth() const { return m_nScreenWidth; }
   int ScreenHeight() const { return m_nScreenHeight; }
 
@@ -177,6 +180,7 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   bool m_bStayInTray = false;
   int m_nScreenWidth = 0;
   int m_nScreenHeight = 0;
+  std::unique_ptr<CCaptureOnDemand> m_pCapture;
   // Declared last: its thread ends before the pages' devices go.
   std::unique_ptr<CLightingServices> m_pLighting;
 };

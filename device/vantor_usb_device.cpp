@@ -268,6 +268,14 @@ void CVantorUSBDevice::SetControlLight(bool on) {
   if (on) WakeLightFrames();
 }
 
+void CVantorUSBDevice::LightModeMayHaveChanged() {
+  if (!m_lightModeObserver) return;
+  if (m_pPage)
+    m_pPage->RunOnUiThread(m_lightModeObserver);
+  else
+    m_lightModeObserver();
+}
+
 // ---- links ----
 
 bool CVantorUSBDevice::OpenCommandLink(bool receiver, const std::string& path) {

@@ -170,6 +170,10 @@ class CVantorUSBDevice {
   // the host drives its lights (command 0x1C).
   void SetControlLight(bool on);
   void SetWindowActive(bool on) { m_bWindowActive = on; }
+  // Runs on the UI thread after the device's light mode may have changed:
+  // its light state set, its settings read back, its profile loaded. Set it
+  // before the device connects.
+  void SetLightModeObserver(std::function<void()> observer) { m_lightModeObserver = std::move(observer); }
 
   // Configuration by the page builder.
   void SetPageHost(IDevicePageHost* host);
@@ -241,6 +245,8 @@ class CVantorUSBDevice {
   // The device is told that the host drives its lights (worker thread); the
   // command's result.
   virtual int OnHostControlsLight() { return kResultOk; }
+  // A device class calls it wherever its light mode is set.
+  void LightModeMayHaveChanged();
 
   void NotificationLoop(bool receiver, const CStopEvent& stop);
   void LightLoop(const CStopEvent& stop);
@@ -257,6 +263,7 @@ class CVantorUSBDevice {
   CWorkerThread m_notifyThreadReceiver;
   std::atomic<bool> m_bFramesOn{false};
   std::atomic<unsigned> m_nPausedPolls{0};
+  std::function<void()> m_lightModeObserver;
   CDeviceWorker m_worker;
 };
 

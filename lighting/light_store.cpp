@@ -16,9 +16,11 @@ void KeepLightState(CVantorUSBDevice& device, const LightState& state) {
   device.ApplyProfile();
 }
 
-void StoreLightState(CVantorUSBDevice& device, const LightState& state, int screenWidth, int screenHeight) {
+void StoreLightState(CVantorUSBDevice& device, const LightState& state, int screenWidth, int screenHeight,
+                     std::function<void(int)> done) {
   KeepLightState(device, state);
-  device.WriteSettingsRecord(nullptr, 0, 1, screenWidth, screenHeight);
+  // The record is taken now; changes that come while it waits make one write.
+  device.PostSettingsWrite(screenWidth, screenHeight, std::move(done));
 }
 
 }  // namespace tarn::lighting

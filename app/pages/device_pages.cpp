@@ -80,6 +80,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   std::function<void()> beforeCurrentLost;
   std::function<void(bool)> syncPossible;
   std::function<void(CDevicePageUI*)> currentChanged;
+  std::function<void()> lightModeChanged;
   CDevicePageUI* current = nullptr;
   std::atomic<bool> held{false};
   bool permissionHint = false;
@@ -229,6 +230,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
 
     page->SetDevice(deviceClass->createDevice ? deviceClass->createDevice() : std::make_unique<CVantorUSBDevice>());
     CVantorUSBDevice* device = page->GetDevice();
+    device->SetLightModeObserver(lightModeChanged);
     page->SetMainWindow(&wnd);
     page->SetMessageSink([this](uint32_t m, int64_t w, int64_t l) { self.HandleMessage(m, w, l); });
     device->m_strLayoutFile = deviceClass->layout;
@@ -475,6 +477,11 @@ void CDevicePages::SetCurrentPageCallback(std::function<void(CDevicePageUI*)> ca
   m->NoteCurrentPage();
 }
 
+void CDevicePages::SetLightModeCallback(std::function<void()> callback) {
+  m->lightModeChanged = std::move(callback);
+  for (CVantorUSBDevice* device : Devices()) device->SetLightModeObserver(m->lightModeChanged);
+}
+
 CDevicePageUI* CDevicePages::CurrentPage() const {
   CVantorUSBDevice* device = CurrentDevice();
   if (!device) return nullptr;
@@ -661,8 +668,8 @@ bool CDevicePages::HandleNotify(TNotifyUI& msg) {
 
 bool CDevicePages::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) {
   switch (message) {
-    case kMsgDeviceFound: m->Found(static_cast<int>(wParam)); return true;
-    case kMsgDeviceLost: m->Lost(static_cast<int>(wParam)); return true;
+    case kMsgDeviceFound: m->Found(static_cast<int>(wParam)); break;
+    case kMsgDeviceLost: m->Lost(static_cast<int>(wParam)); break;
     case kMsgLinkState: {
       Impl::PageRecord* record = m->RecordOfPageRow(static_cast<int>(wParam));
       if (!record) return true;
@@ -674,10 +681,13 @@ bool CDevicePages::HandleMessage(uint32_t message, int64_t wParam, int64_t lPara
         int first = -1, count = 0;
         ShowEntry(index, true, !FirstVisibleEntry(first, count));
       }
-      return true;
+      break;
     }
     default: return false;
   }
+  // A device that came or went takes its light mode with it.
+  if (m->lightModeChanged) m->lightModeChanged();
+  return true;
 }
 
 void CDevicePages::SetWindowActive(bool on) {

@@ -55,6 +55,9 @@ class CDevicePages : public IDialogBuilderCallback {
   CDevicePageUI* CurrentPage() const;
   // Runs on the UI thread whenever the current page changes (to null too).
   void SetCurrentPageCallback(std::function<void(CDevicePageUI*)> callback);
+  // Runs on the UI thread when a device's light mode may have changed, for
+  // the devices of every page, those built later included.
+  void SetLightModeCallback(std::function<void()> callback);
   std::vector<CVantorUSBDevice*> Devices() const;
   bool HasVisibleDevice() const;
 

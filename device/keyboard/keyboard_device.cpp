@@ -229,6 +229,7 @@ int CVantorKeyboardDevice::TakeSettings(FetchedSettings settings) {
   m_engine.SetLightState(CurrentLightState());
   if (IsOpen()) WakeLightFrames();  // the keyboard itself may have chosen a host-driven mode
   StoreStagesAndLight();
+  LightModeMayHaveChanged();
   return settings.active;
 }
 
@@ -288,6 +289,7 @@ void CVantorKeyboardDevice::SetKeyboardLightState(const LightState& light) {
   m_engine.SetLightState(light);
   if (IsOpen()) WakeLightFrames();
   StoreStagesAndLight();
+  LightModeMayHaveChanged();
 }
 
 void CVantorKeyboardDevice::SetStages(uint32_t a, uint32_t b, uint32_t c) {
@@ -543,6 +545,7 @@ int CVantorKeyboardDevice::ReloadProfile() {
     for (int i = 0; i < 3; ++i) m_stages.words[i] = words[i];
   }
   ApplyProfile();
+  LightModeMayHaveChanged();
   return 1;
 }
 

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <signal.h>
+
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +25,9 @@
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
 #include "lighting/audio_style.h"
+#include "platform/bus_names.h"
 #include "platform/message_bus.h"
+#include "tests/audio/private_sound_server.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 #include "ui/input_controls.h"
@@ -43,7 +49,7 @@ class LightingServicesTest : public ::testing::Test {
     RegisterControlClasses();
     RegisterToolMessages();
     keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");
-    path = test::ScratchFolder("lighting_bus") + "tarn.bus";
+    path = BusPath();
     wnd = std::make_unique<CMainWnd>();
     ASSERT_TRUE(bridge.Start(
         path, [this](uint32_t id, const BusMessage& message, int peer) { wnd->OnBusMessage(id, message, peer); },
@@ -63,6 +69,7 @@ class LightingServicesTest : public ::testing::Test {
     wnd.reset();
     CResourceManager::Instance().Release();
   }
+  virtual std::string BusPath() { return test::ScratchFolder("lighting_bus") + "tarn.bus"; }
   keyboard::CVantorKeyboardDevice* Keyboard() const { return dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage())->Keyboard(); }
   template <typename F>
   auto Firmware(F use) {
@@ -242,6 +249,35 @@ TEST_F(LightingServicesTest, SameModeSynchronisesAndTheCustomModeDoesNot) {
   Keyboard()->m_cmdChannel.m_bSyncLight = 0;
 }
 
+// What the services send goes out on the keyboard's worker: when the UI
+// thread's call returns the exchange is still pending, and it lands in the
+// model afterwards.
+TEST_F(LightingServicesTest, DeviceWritesRunOnTheWorker) {
+  ASSERT_TRUE(Keyboard()->HasLightMode(7));
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    uint8_t command;  // counted in the model
+  };
+  const Case cases[] = {
+      {"game event", [&] { wnd->Lighting().OnGameEvent(0, 0x00010207); }, 0x06},
+      {"game event's end", [&] { wnd->Lighting().OnGameLightTimer(); }, 0x06},
+      {"synchronised lighting", [&] { wnd->Lighting().StartSyncLight(); }, 0x06},
+      {"control switch", [&] { wnd->Lighting().SetControlLight(true); }, 0x1C},
+  };
+  SetMode(6);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(test::WaitFor([&] { return !Keyboard()->IsBusy(); })) << c.what;
+    const uint64_t before = Firmware([&](emu::CKeyboardFirmware& f) { return f.CommandCount(c.command); });
+    c.act();
+    EXPECT_TRUE(Keyboard()->IsBusy()) << c.what << ": the write waits for the worker";
+    EXPECT_TRUE(test::WaitFor([&] {
+      return !Keyboard()->IsBusy() && Firmware([&](emu::CKeyboardFirmware& f) { return f.CommandCount(c.command); }) > before;
+    })) << c.what;
+  }
+  Keyboard()->m_cmdChannel.m_bSyncLight = 0;
+}
+
 TEST_F(LightingServicesTest, TheCaptureProgramGetsTheStyleColourAndTheSliders) {
   lighting::AudioStyleInfo info = wnd->Lighting().GetAudioStyleInfo();
   info.style = 1;
@@ -277,6 +313,147 @@ TEST_F(LightingServicesTest, TheCaptureProgramGetsTheStyleColourAndTheSliders) {
   ASSERT_TRUE(got);
   EXPECT_EQ(message.wParam, 7);
   EXPECT_EQ(message.lParam, 77);
+}
+
+// The capture program started on demand: the real tarn-audio against a
+// private sound server, on the bus the program looks for.
+#ifndef TARN_AUDIO_PROGRAM
+#error "TARN_AUDIO_PROGRAM must name the capture program"
+#endif
+
+bool Alive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
+
+class CaptureOnDemandTest : public LightingServicesTest {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!StartSoundServer(reason)) GTEST_SKIP() << reason;
+    LightingServicesTest::SetUp();
+    if (HasFatalFailure()) return;
+    wnd->SoundCapture().SetProgram(TARN_AUDIO_PROGRAM);
+    wnd->SoundCapture().SetNoticeCallback([this](bool missing) { notices.push_back(missing); });
+  }
+  virtual bool StartSoundServer(std::string& reason) { return sound.Start(reason); }
+  std::string BusPath() override { return DefaultBusPath(); }
+  bool CaptureOnBus() { return bridge.Server().HasPeer(kAudioRecordPeer); }
+
+  audio::test::CPrivateSoundServer sound;
+  std::vector<bool> notices;
+};
+
+TEST_F(CaptureOnDemandTest, ASoundModeRunsOneCaptureProgramUntilNoDeviceIsInOne) {
+  CCaptureOnDemand& capture = wnd->SoundCapture();
+  SetMode(6);
+  EXPECT_FALSE(capture.Running());
+
+  SetMode(29);
+  ASSERT_TRUE(test::WaitFor([&] { return capture.Running(); }));
+  const pid_t pid = capture.Pid();
+  ASSERT_TRUE(test::WaitFor([&] { return CaptureOnBus(); }, 10000));
+  // Another sound mode, the same mode again: still the one program.
+  SetMode(30);
+  SetMode(29);
+  test::Pump(300);
+  EXPECT_EQ(capture.Pid(), pid);
+  EXPECT_EQ(capture.StartCount(), 1);
+
+  // Leaving the sound modes ends it: told first, so it leaves the bus itself.
+  SetMode(6);
+  EXPECT_FALSE(capture.Running());
+  EXPECT_FALSE(Alive(pid));
+  EXPECT_TRUE(test::WaitFor([&] { return !CaptureOnBus(); }));
+
+  // The keyboard going away ends it too.
+  SetMode(30);
+  ASSERT_TRUE(test::WaitFor([&] { return capture.Running(); }));
+  const pid_t second = capture.Pid();
+  keyboard.Unplug(KeyboardLink::Cable);
+  EXPECT_TRUE(test::WaitFor([&] { return !capture.Running(); }, 8000));
+  EXPECT_FALSE(Alive(second));
+  EXPECT_EQ(capture.StartCount(), 2);
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(CaptureOnDemandTest, ACaptureProgramAlreadyOnTheBusIsUsedInstead) {
+  CMessageBusClient other;
+  ASSERT_TRUE(other.Connect(path, kAudioRecordPeer));
+  ASSERT_TRUE(test::WaitFor([&] { return CaptureOnBus(); }));
+  SetMode(29);
+  test::Pump(300);
+  EXPECT_FALSE(wnd->SoundCapture().Running());
+  EXPECT_EQ(wnd->SoundCapture().StartCount(), 0);
+}
+
+TEST_F(CaptureOnDemandTest, QuittingEndsTheCaptureProgram) {
+  SetMode(29);
+  ASSERT_TRUE(test::WaitFor([&] { return wnd->SoundCapture().Running(); }));
+  const pid_t pid = wnd->SoundCapture().Pid();
+  ASSERT_TRUE(test::WaitFor([&] { return CaptureOnBus(); }, 10000));
+  wnd->OnMenuCommand("exit");
+  EXPECT_FALSE(wnd->SoundCapture().Running());
+  EXPECT_FALSE(Alive(pid));
+  // Nothing starts after the window has gone.
+  wnd->SoundCapture().Update();
+  EXPECT_FALSE(wnd->SoundCapture().Running());
+  EXPECT_EQ(wnd->SoundCapture().StartCount(), 1);
+}
+
+// No sound server: the address names a socket nobody serves.
+class CaptureWithoutSoundServerTest : public CaptureOnDemandTest {
+ protected:
+  bool StartSoundServer(std::string&) override {
+    const char* previous = getenv("PULSE_SERVER");
+    hadPrevious = previous != nullptr;
+    if (hadPrevious) saved = previous;
+    setenv("PULSE_SERVER", ("unix:" + std::string(getenv("TARN_TEST_HOME")) + "/no-sound-server").c_str(), 1);
+    return true;
+  }
+  void TearDown() override {
+    CaptureOnDemandTest::TearDown();
+    if (hadPrevious)
+      setenv("PULSE_SERVER", saved.c_str(), 1);
+    else
+      unsetenv("PULSE_SERVER");
+  }
+  bool hadPrevious = false;
+  std::string saved;
+};
+
+TEST_F(CaptureWithoutSoundServerTest, TheLightPageIsToldOnceAndNothingIsRetried) {
+  CCaptureOnDemand& capture = wnd->SoundCapture();
+  SetMode(29);
+  ASSERT_TRUE(test::WaitFor([&] { return capture.SoundServerMissing(); }, 10000));
+  EXPECT_FALSE(capture.Running());
+  EXPECT_EQ(notices, std::vector<bool>{true});
+  // Choosing the sound modes again while they stay chosen starts nothing.
+  for (uint8_t mode : {30, 29, 30, 29}) {
+    SetMode(mode);
+    test::Pump(100);
+  }
+  test::Pump(2 * CCaptureOnDemand::kPollMs);
+  EXPECT_EQ(capture.StartCount(), 1);
+  EXPECT_FALSE(capture.Running());
+  // The keyboard still runs its sound modes from what it is sent.
+  EXPECT_TRUE(test::WaitFor([&] { return FramePackets() > 0; }));
+
+  // Leaving the modes takes the notice away; choosing one again tries once more.
+  SetMode(6);
+  EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+  SetMode(29);
+  EXPECT_TRUE(test::WaitFor([&] { return capture.SoundServerMissing(); }, 10000));
+  EXPECT_EQ(capture.StartCount(), 2);
+}
+
+TEST(NoSoundServerText, EveryLanguageFileHasIt) {
+  test::App();
+  CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
+  for (const char* file : {"lan_cn.xml", "lan_en.xml", "lan_tw.xml"}) {
+    ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(file)) << file;
+    const std::string text = CResourceManager::Instance().GetText(kNoSoundServerTextId);
+    EXPECT_FALSE(text.empty()) << file;
+    EXPECT_NE(text, kNoSoundServerTextId) << file;
+  }
+  CResourceManager::Instance().Release();
 }
 
 }  // namespace
