@@ -3,8 +3,8 @@
 //    1 % of one core) and with none taking part (goal: under 0.05 %), beside
 //    the same process with the thread stopped;
 //  - the time from a peer's spectrum message to the first keyboard frame
-//    that shows it, at 100 messages a second (goal: p99 under 10 ms), beside
-//    the pace the keyboard's spectrum mode steps at.
+//    that carries it, at 100 messages a second (goal: p99 under 10 ms),
+//    beside the same values handed to the keyboard without the bus.
 // Keyboards are emulated on a virtual bus behind the real transport; the
 // spectrum travels over the real message bus.
 #include <time.h>
@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,25 +88,188 @@ void SyncThreadCpu() {
   std::printf("baseline, same process without the thread: %.3f %% of one core\n", baseline);
 }
 
-// Key LEDs lit in a frame (the spectrum bars light from the bottom row up).
-bool FrameLit(const std::vector<uint8_t>& frame) {
-  return std::any_of(frame.begin(), frame.end(), [](uint8_t v) { return v > 100; });
+// ---- spectrum to frame ----
+//
+// Each passed-on spectrum (every third message) lights one column of the
+// keyboard's bars at full height, a different column each time: in the three
+// messages the column's four used values rise from 0 to a loud value on the
+// third, and the previous column falls back to 0 on the first, so by the
+// third message only the new column's band is loud. A frame "carries" the
+// message when every LED of that column is freshly drawn (one step of
+// fading takes a fresh LED below the threshold). The column is recognised by
+// its bytes in the model's frame, learnt first by feeding each column's band
+// values straight to the keyboard.
+constexpr int kColumnsUsed[] = {2, 7, 12, 17};
+constexpr int32_t kLoud = 2400;
+constexpr uint8_t kFresh = 240;  // a fresh full-brightness byte; one fade step gives about 210
+constexpr int kMessages = 900;   // 9 s at 100 a second: 300 passed on
+
+std::vector<uint8_t> SpectrumBytes(int loudColumn) {
+  std::vector<uint8_t> bytes(lighting::kSpectrumValues * 4, 0);
+  if (loudColumn < 0) return bytes;
+  for (int v = 0; v < 4; ++v) {
+    const size_t at = static_cast<size_t>(5 * loudColumn + v) * 4;
+    for (unsigned b = 0; b < 4; ++b) bytes[at + b] = static_cast<uint8_t>(static_cast<uint32_t>(kLoud) >> (8 * b));
+  }
+  return bytes;
+}
+
+struct FrameSeen {
+  Clock::time_point at;
+  std::vector<uint8_t> frame;
+};
+
+class CSpectrumBench {
+ public:
+  bool Open() {
+    if (!m_kb.Open(m_vbus, "kb")) return false;
+    m_kb.device.OnDeviceConnected();  // layout, settings, its light thread
+    LightState light = m_kb.device.CurrentLightState();
+    light.selectItem = 29;
+    light.light = 4;
+    m_kb.device.SetKeyboardLightState(light);
+    AudioLightState audio;
+    audio.audioMode = 0;  // bars in one colour: the frame shows the spectrum only
+    audio.fgColorR = 255;
+    m_kb.device.SetKeyboardAudioLightState(audio);
+    m_kb.device.SetControlLight(true);
+    // The light frames go out on the device's worker, as after a connect.
+    m_kb.device.StartLightFrames();
+    return m_kb.device.IsLightThreadRunning();
+  }
+  void Close() {
+    m_kb.device.StopWorker();
+    m_kb.device.StopLightThread();
+  }
+
+  // The frame bytes of each column's bar, drawn from band values given
+  // straight to the keyboard.
+  bool LearnColumns() {
+    for (int column : kColumnsUsed) {
+      std::vector<int> block(lighting::kSpectrumValues, 0);
+      block[static_cast<size_t>(column)] = kLoud;
+      std::vector<size_t> fresh;
+      for (int tries = 0; tries < 100 && fresh.empty(); ++tries) {
+        m_kb.device.OnAudioSpectrum(block.data(), static_cast<int>(block.size()));
+        std::this_thread::sleep_for(10ms);
+        const std::vector<uint8_t> frame = Frame();
+        for (size_t i = 0; i < frame.size(); ++i)
+          if (frame[i] >= kFresh) fresh.push_back(i);
+      }
+      if (fresh.empty()) return false;
+      m_signatures.push_back(std::move(fresh));
+      std::this_thread::sleep_for(150ms);  // faded out again
+    }
+    return true;
+  }
+
+  // Sends kMessages at 100 a second through `send`; the latency of each
+  // passed-on message to the first frame carrying it.
+  std::vector<double> Run(const std::function<void(const std::vector<uint8_t>&)>& send, size_t& lost) {
+    std::atomic<bool> running{true};
+    std::mutex seenMutex;
+    std::vector<FrameSeen> seen;
+    std::thread watch([&] {
+      std::vector<uint8_t> last;
+      while (running) {
+        std::vector<uint8_t> frame = Frame();
+        const auto at = Clock::now();
+        if (frame != last) {
+          std::lock_guard<std::mutex> lock(seenMutex);
+          seen.push_back({at, frame});
+          last = std::move(frame);
+        }
+        std::this_thread::sleep_for(200us);
+      }
+    });
+    struct Sent {
+      Clock::time_point at;
+      size_t pattern;
+    };
+    std::vector<Sent> passedOn;
+    auto next = Clock::now();
+    size_t pattern = 0;
+    for (int k = 0; k < kMessages; ++k) {
+      const int phase = k % 3;  // 0: previous column falls, 1: quiet, 2: the new column (passed on)
+      const auto at = Clock::now();
+      send(SpectrumBytes(phase == 2 ? kColumnsUsed[pattern] : -1));
+      if (phase == 2) {
+        passedOn.push_back({at, pattern});
+        pattern = (pattern + 1) % std::size(kColumnsUsed);
+      }
+      next += 10ms;
+      std::this_thread::sleep_until(next);
+    }
+    std::this_thread::sleep_for(200ms);
+    running = false;
+    watch.join();
+
+    // A fresh bar of a column within the next round of columns can only be
+    // this message's; a message replaced by the next one before the light
+    // thread drew it is never carried.
+    std::vector<double> latencies;
+    for (size_t j = 0; j < passedOn.size(); ++j) {
+      const Sent& sent = passedOn[j];
+      const size_t round = std::size(kColumnsUsed);
+      const Clock::time_point until = j + round < passedOn.size() ? passedOn[j + round].at : Clock::time_point::max();
+      const std::vector<size_t>& signature = m_signatures[sent.pattern];
+      for (const FrameSeen& frame : seen) {
+        if (frame.at < sent.at) continue;
+        if (frame.at >= until) break;
+        const bool carries = std::all_of(signature.begin(), signature.end(), [&](size_t i) {
+          return i < frame.frame.size() && frame.frame[i] >= kFresh;
+        });
+        if (carries) {
+          latencies.push_back(std::chrono::duration<double, std::milli>(frame.at - sent.at).count());
+          break;
+        }
+      }
+    }
+    lost = passedOn.size() - latencies.size();
+    return latencies;
+  }
+
+  keyboard::CVantorKeyboardDevice& Device() { return m_kb.device; }
+
+ private:
+  std::vector<uint8_t> Frame() {
+    std::vector<uint8_t> frame;
+    m_kb.model.WithFirmware([&](emu::CKeyboardFirmware& f) {
+      auto span = f.LightFrame();
+      frame.assign(span.begin(), span.end());
+    });
+    return frame;
+  }
+
+  emu::CVirtualBus m_vbus;
+  Keyboard m_kb;
+  std::vector<std::vector<size_t>> m_signatures;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
 }
 
 void SpectrumLatency() {
-  emu::CVirtualBus vbus;
-  Keyboard kb;
-  if (!kb.Open(vbus, "kb")) return;
-  kb.device.OnDeviceConnected();  // layout, settings, its light thread
-  LightState light = kb.device.CurrentLightState();
-  light.selectItem = 29;
-  light.light = 4;
-  kb.device.SetKeyboardLightState(light);
-  AudioLightState audio;
-  audio.audioMode = 0;  // bars in one colour: the frame shows the spectrum only
-  audio.fgColorR = 255;
-  kb.device.SetKeyboardAudioLightState(audio);
-  kb.device.SetControlLight(true);
+  CSpectrumBench bench;
+  if (!bench.Open() || !bench.LearnColumns()) {
+    std::printf("spectrum latency: the keyboard's bars were not seen in its frames\n");
+    bench.Close();
+    return;
+  }
+
+  // Baseline, same run: the reduced values handed to the keyboard in this
+  // thread, without the bus.
+  lighting::CSoundData direct;
+  size_t baselineLost = 0;
+  const std::vector<double> baseline = bench.Run(
+      [&](const std::vector<uint8_t>& bytes) {
+        if (direct.TakeSpectrum(bytes.data(), bytes.size()))
+          bench.Device().OnAudioSpectrum(direct.Block().data(), static_cast<int>(direct.Block().size()));
+      },
+      baselineLost);
 
   // The main window's side: the bus, the reduction, the keyboard.
   lighting::CSoundData sound;
@@ -113,87 +278,36 @@ void SpectrumLatency() {
   const std::string path = RuntimeFolder() + "bench-lighting.bus";
   if (!server.Start(path, [&](int, const BusMessage& m) {
         std::lock_guard<std::mutex> lock(soundMutex);
-        if (m.lParam == 1 && sound.TakeSpectrum(m.data.data(), m.data.size()))
-          kb.device.OnAudioSpectrum(sound.Block().data(), static_cast<int>(sound.Block().size()));
+        if (m.lParam == lighting::kSoundSpectrumKind && sound.TakeSpectrum(m.data.data(), m.data.size()))
+          bench.Device().OnAudioSpectrum(sound.Block().data(), static_cast<int>(sound.Block().size()));
       })) {
     std::printf("spectrum latency: no bus\n");
+    bench.Close();
     return;
   }
-  // The selector entry's refresh timer on the cable: a frame every 5 ms.
-  std::atomic<bool> running{true};
-  std::thread refresh([&] {
-    while (running) {
-      kb.device.RefreshLights();
-      std::this_thread::sleep_for(5ms);
-    }
-  });
-  // Watches the model for frames turning lit.
-  std::mutex litMutex;
-  std::vector<Clock::time_point> litAt;
-  std::thread watch([&] {
-    bool wasLit = false;
-    while (running) {
-      std::vector<uint8_t> frame;
-      kb.model.WithFirmware([&](emu::CKeyboardFirmware& f) {
-        auto span = f.LightFrame();
-        frame.assign(span.begin(), span.end());
-      });
-      const bool lit = FrameLit(frame);
-      if (lit && !wasLit) {
-        std::lock_guard<std::mutex> lock(litMutex);
-        litAt.push_back(Clock::now());
-      }
-      wasLit = lit;
-      std::this_thread::sleep_for(500us);
-    }
-  });
-
   CMessageBusClient peer;
-  peer.Connect(path, "bench-capture");
-  std::vector<Clock::time_point> passedOn;
-  auto next = Clock::now();
-  for (int k = 1; k <= 600; ++k) {
-    // Alternating silence and sound: every difference is large.
-    std::vector<int32_t> values(500, k % 2 ? 4000 : 0);
-    std::vector<uint8_t> bytes(values.size() * 4);
-    for (std::size_t i = 0; i < values.size(); ++i)
-      for (unsigned b = 0; b < 4; ++b)
-        bytes[i * 4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * b));
-    // Each drawing is shown once (the step after it draws silence), so the
-    // frame goes dark between passed-on messages and the next lit frame is
-    // the one carrying the latest.
-    const auto sent = Clock::now();
-    peer.Send(BusMessage{"WM_COPYDATA", 0, 1, bytes});
-    if (k % 3 == 0) passedOn.push_back(sent);
-    next += 10ms;
-    std::this_thread::sleep_until(next);
-  }
-  std::this_thread::sleep_for(200ms);
-  running = false;
-  refresh.join();
-  watch.join();
-  server.Stop();
-  kb.device.StopLightThread();
-
-  std::vector<double> latencies;
-  for (const auto& sent : passedOn) {
-    auto found = std::lower_bound(litAt.begin(), litAt.end(), sent);
-    if (found != litAt.end()) latencies.push_back(std::chrono::duration<double, std::milli>(*found - sent).count());
-  }
-  if (latencies.empty()) {
-    std::printf("spectrum latency: no lit frame seen\n");
+  if (!peer.Connect(path, "bench-capture")) {
+    std::printf("spectrum latency: the peer did not connect\n");
+    bench.Close();
     return;
   }
-  std::sort(latencies.begin(), latencies.end());
-  auto pct = [&](double p) {
-    return latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
-  };
+  size_t lost = 0;
+  const std::vector<double> measured = bench.Run(
+      [&](const std::vector<uint8_t>& bytes) { peer.Send(BusMessage{"WM_COPYDATA", 0, 1, bytes}); }, lost);
+  peer.Close();
+  server.Stop();
+  bench.Close();
+
   std::printf(
-      "spectrum message to the first frame showing it, 100 messages/s: median %.2f ms, p99 %.2f ms (goal p99 < 10 ms), "
-      "%zu samples\n",
-      pct(0.5), pct(0.99), latencies.size());
-  std::printf("baseline, the spectrum mode's step period (2 light ticks): %.2f ms; the refresh period: 5 ms\n",
-              2000.0 / light::kLightTicksPerSecond);
+      "peer's spectrum to the first frame carrying it, 100 messages/s: p99 %.2f ms (goal p99 < 10 ms)%s, median "
+      "%.2f ms, %zu passed on, %zu replaced before they were drawn\n",
+      Percentile(measured, 0.99), Percentile(measured, 0.99) < 10.0 ? "" : "  MISSED", Percentile(measured, 0.5),
+      measured.size() + lost, lost);
+  std::printf(
+      "baseline, the same values handed to the keyboard without the bus: p99 %.2f ms, median %.2f ms, %zu "
+      "replaced; the spectrum mode draws every %.2f ms (2 light ticks), frames go out every %d ms\n",
+      Percentile(baseline, 0.99), Percentile(baseline, 0.5), baselineLost, 2000.0 / light::kLightTicksPerSecond,
+      CVantorUSBDevice::kCableFrameMs);
 }
 
 }  // namespace
