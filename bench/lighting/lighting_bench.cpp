@@ -4,9 +4,13 @@
 //    the same process with the thread stopped;
 //  - the time from a peer's spectrum message to the first keyboard frame
 //    that carries it, at 100 messages a second (goal: p99 under 10 ms),
-//    beside the same values handed to the keyboard without the bus.
+//    beside the same values handed to the keyboard without the bus;
+//  - with tarn-audio against a private sound server: a tone starting in the
+//    null sink to the first keyboard frame showing it (goal: under 50 ms),
+//    beside the time to the program's first bus frame showing it.
 // Keyboards are emulated on a virtual bus behind the real transport; the
 // spectrum travels over the real message bus.
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/band_layout.h"
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "device/light/light_clock.h"
@@ -27,7 +32,11 @@
 #include "lighting/sound_data.h"
 #include "lighting/sync_light_thread.h"
 #include "platform/message_bus.h"
+#include "platform/bus_message.h"
 #include "platform/paths.h"
+#include "tests/audio/child_process.h"
+#include "tests/audio/private_sound_server.h"
+#include "tests/audio/test_signals.h"
 
 namespace tarn {
 namespace {
@@ -230,6 +239,11 @@ class CSpectrumBench {
   }
 
   keyboard::CVantorKeyboardDevice& Device() { return m_kb.device; }
+  // Some LED of the frame freshly drawn.
+  bool Lit() {
+    const std::vector<uint8_t> frame = Frame();
+    return std::any_of(frame.begin(), frame.end(), [](uint8_t v) { return v >= kFresh; });
+  }
 
  private:
   std::vector<uint8_t> Frame() {
@@ -310,11 +324,105 @@ void SpectrumLatency() {
       CVantorUSBDevice::kCableFrameMs);
 }
 
+// tarn-audio's part, in the same run: a tone starting in the null sink of a
+// private sound server to the first keyboard frame that shows it, through
+// the program, the bus, the reduction and the keyboard's spectrum mode;
+// beside the time to the program's first bus frame that shows it.
+constexpr int kTones = 12;
+
+void ToneLatency() {
+  audio::test::CPrivateSoundServer sound;
+  std::string reason;
+  if (!sound.Start(reason)) {
+    std::printf("tone to keyboard frame: skipped, %s\n", reason.c_str());
+    return;
+  }
+  CSpectrumBench bench;
+  if (!bench.Open()) {
+    bench.Close();
+    return;
+  }
+  const int band = audio::CBandLayout(audio::test::kNullSinkRate).BandOf(1000.0);
+  lighting::CSoundData data;
+  std::mutex dataMutex;
+  std::atomic<uint64_t> spectra{0};
+  std::atomic<int64_t> toneOnBusNs{0};  // steady clock, 0 until the tone shows
+  CMessageBusServer server;
+  if (!server.Start(DefaultBusPath(), [&](int, const BusMessage& m) {
+        if (m.lParam != lighting::kSoundSpectrumKind) return;
+        ++spectra;
+        if (m.data.size() >= static_cast<size_t>(band + 1) * 4 && toneOnBusNs == 0) {
+          const size_t at = static_cast<size_t>(band) * 4;
+          const int32_t value = static_cast<int32_t>(m.data[at] | m.data[at + 1] << 8 | m.data[at + 2] << 16 |
+                                                     static_cast<uint32_t>(m.data[at + 3]) << 24);
+          if (value > 4000) toneOnBusNs = Clock::now().time_since_epoch().count();
+        }
+        std::lock_guard<std::mutex> lock(dataMutex);
+        if (data.TakeSpectrum(m.data.data(), m.data.size()))
+          bench.Device().OnAudioSpectrum(data.Block().data(), static_cast<int>(data.Block().size()));
+      })) {
+    std::printf("tone to keyboard frame: no bus\n");
+    bench.Close();
+    return;
+  }
+  audio::test::CChildProcess program;
+  if (!program.Start(TARN_AUDIO_PROGRAM, {"--rate", "60"}, {}, RuntimeFolder() + "audio.err")) {
+    std::printf("tone to keyboard frame: tarn-audio did not start\n");
+    server.Stop();
+    bench.Close();
+    return;
+  }
+  for (int waited = 0; spectra == 0 && waited < 10000; waited += 10) std::this_thread::sleep_for(10ms);
+
+  audio::test::CSoundPlayer player;
+  std::vector<double> toFrame, toBus;
+  for (int i = 0; i < kTones && spectra > 0; ++i) {
+    player.Silence();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500 + 7 * i));  // dark again, at any phase
+    if (bench.Lit()) continue;
+    toneOnBusNs = 0;
+    player.Play(audio::test::Sine(audio::test::kNullSinkRate, 1000.0, 0.3, audio::test::kNullSinkRate));
+    Clock::time_point lit{};
+    const auto deadline = Clock::now() + 3s;
+    while (Clock::now() < deadline && !bench.Lit()) std::this_thread::sleep_for(200us);
+    lit = Clock::now();
+    Clock::time_point started;
+    if (lit >= deadline || !player.SoundingSince(started)) continue;
+    toFrame.push_back(std::chrono::duration<double, std::milli>(lit - started).count());
+    if (toneOnBusNs != 0)
+      toBus.push_back(
+          std::chrono::duration<double, std::milli>(Clock::time_point(Clock::duration(toneOnBusNs.load())) - started)
+              .count());
+  }
+  player.Stop();
+  program.Terminate();
+  server.Stop();
+  bench.Close();
+  if (toFrame.empty()) {
+    std::printf("tone to keyboard frame: no tone seen in the frames\n");
+    return;
+  }
+  const double median = Percentile(toFrame, 0.5);
+  std::printf("tone in the sink to the first keyboard frame showing it: median %.1f ms (goal < 50 ms)%s, worst %.1f ms, "
+              "%zu tones\n",
+              median, median < 50.0 ? "" : "  MISSED", Percentile(toFrame, 1.0), toFrame.size());
+  std::printf("baseline, the same tones to tarn-audio's first bus frame showing them: median %.1f ms, worst %.1f ms\n",
+              Percentile(toBus, 0.5), Percentile(toBus, 1.0));
+}
+
 }  // namespace
 }  // namespace tarn
 
 int main() {
+  // A runtime folder of its own: the bus and the sound server of this run
+  // meet no running Tarn.
+  char folder[] = "/tmp/tarn-bench-lighting-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 2;
+  setenv("TARN_TEST_HOME", folder, 1);
+  setenv("XDG_RUNTIME_DIR", folder, 1);
   tarn::SyncThreadCpu();
   tarn::SpectrumLatency();
-  return 0;
+  tarn::ToneLatency();
+  const std::string remove = std::string("rm -rf '") + folder + "'";
+  return system(remove.c_str()) == 0 ? 0 : 3;
 }
