@@ -376,10 +376,21 @@ void ToneLatency() {
 
   audio::test::CSoundPlayer player;
   std::vector<double> toFrame, toBus;
+  int stillLit = 0, notSeen = 0;
   for (int i = 0; i < kTones && spectra > 0; ++i) {
+    // Silence until the keyboard has been dark for 300 ms (what the player
+    // had buffered plays out first), then the tone at any phase.
     player.Silence();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500 + 7 * i));  // dark again, at any phase
-    if (bench.Lit()) continue;
+    auto darkSince = Clock::now();
+    for (const auto giveUp = Clock::now() + 5s; Clock::now() < giveUp && Clock::now() - darkSince < 300ms;) {
+      if (bench.Lit()) darkSince = Clock::now();
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(7 * i));
+    if (bench.Lit()) {
+      ++stillLit;
+      continue;
+    }
     toneOnBusNs = 0;
     player.Play(audio::test::Sine(audio::test::kNullSinkRate, 1000.0, 0.3, audio::test::kNullSinkRate));
     Clock::time_point lit{};
@@ -387,7 +398,10 @@ void ToneLatency() {
     while (Clock::now() < deadline && !bench.Lit()) std::this_thread::sleep_for(200us);
     lit = Clock::now();
     Clock::time_point started;
-    if (lit >= deadline || !player.SoundingSince(started)) continue;
+    if (lit >= deadline || !player.SoundingSince(started)) {
+      ++notSeen;
+      continue;
+    }
     toFrame.push_back(std::chrono::duration<double, std::milli>(lit - started).count());
     if (toneOnBusNs != 0)
       toBus.push_back(
@@ -399,13 +413,14 @@ void ToneLatency() {
   server.Stop();
   bench.Close();
   if (toFrame.empty()) {
-    std::printf("tone to keyboard frame: no tone seen in the frames\n");
+    std::printf("tone to keyboard frame: no tone seen in the frames (%d lit in silence, %d not seen)\n", stillLit,
+                notSeen);
     return;
   }
   const double median = Percentile(toFrame, 0.5);
   std::printf("tone in the sink to the first keyboard frame showing it: median %.1f ms (goal < 50 ms)%s, worst %.1f ms, "
-              "%zu tones\n",
-              median, median < 50.0 ? "" : "  MISSED", Percentile(toFrame, 1.0), toFrame.size());
+              "%zu tones (%d lit in silence, %d not seen)\n",
+              median, median < 50.0 ? "" : "  MISSED", Percentile(toFrame, 1.0), toFrame.size(), stillLit, notSeen);
   std::printf("baseline, the same tones to tarn-audio's first bus frame showing them: median %.1f ms, worst %.1f ms\n",
               Percentile(toBus, 0.5), Percentile(toBus, 1.0));
 }
