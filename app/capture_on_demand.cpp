@@ -3,6 +3,7 @@
 #include "app/main_wnd.h"
 #include "app/pages/device_pages.h"
 #include "device/light_state_device.h"
+#include "lighting/light_panel_rules.h"
 #include "device/vantor_usb_device.h"
 #include "platform/bus_names.h"
 #include "platform/debug_output.h"
@@ -18,7 +19,6 @@ std::string DefaultProgram() {
 }
 }  // namespace
 
-bool IsSoundLightMode(int mode) { return mode == 29 || mode == 30; }
 
 CCaptureOnDemand::CCaptureOnDemand(CMainWnd& wnd) : m_wnd(wnd), m_program(DefaultProgram()) {
   MakeLauncher();
@@ -53,7 +53,7 @@ bool CCaptureOnDemand::AnyDeviceInSoundMode() const {
   if (m_wnd.Pages() == nullptr) return false;
   for (CVantorUSBDevice* device : m_wnd.Pages()->Devices()) {
     auto* lights = dynamic_cast<ILightStateDevice*>(device);
-    if (lights != nullptr && device->m_cmdChannel.IsOpen() && IsSoundLightMode(lights->GetLightState().selectItem))
+    if (lights != nullptr && device->m_cmdChannel.IsOpen() && lighting::IsSoundLightMode(lights->GetLightState().selectItem))
       return true;
   }
   return false;
@@ -91,6 +91,7 @@ void CCaptureOnDemand::TellNotice() {
   const bool missing = SoundServerMissing();
   if (missing == m_bNoticeShown) return;
   m_bNoticeShown = missing;
+  m_wnd.ShowSoundNotice(missing);
   if (m_notice) m_notice(missing);
 }
 

@@ -21,8 +21,6 @@ class CVantorUSBDevice;
 // The language text shown while the capture program finds no sound server.
 constexpr const char* kNoSoundServerTextId = "audio_no_sound_server";
 
-// True for the light modes the capture program feeds.
-bool IsSoundLightMode(int mode);
 
 class CCaptureOnDemand {
  public:

@@ -369,6 +369,12 @@ void CMainWnd::WirePages() {
   if (auto* autostart = dynamic_cast<COptionUI*>(FindControl("autostart_option"))) autostart->Selected(IsAutostartEnabled());
   m_pPages->SetCurrentPageCallback([this](CDevicePageUI* page) { TakePageRoutes(page); });
   m_pPages->SetLightModeCallback([this] { m_pCapture->Update(); });
+
+}
+
+void CMainWnd::ShowSoundNotice(bool missing) {
+  for (int i = 0; m_pPages != nullptr && i < m_pPages->PageCount(); ++i)
+    if (auto* panel = m_pPages->Page(i)->FindPanel<CLightControlUI>()) panel->ShowSoundNotice(missing);
 }
 
 void CMainWnd::ShowSameModeChoice() {

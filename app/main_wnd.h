@@ -110,6 +110,9 @@ class CMainWnd : public CWindowUI, public IQueryControlText, public SkinReceiver
   CLightingServices& Lighting() { return *m_pLighting; }
   // The sound capture program, run while a device is in a sound-driven mode.
   CCaptureOnDemand& SoundCapture() { return *m_pCapture; }
+  // The capture program found no sound server (or found one again): every
+  // light panel says so while it shows a sound mode.
+  void ShowSoundNotice(bool missing);
   int ScreenWidth() const { return m_nScreenWidth; }
   int ScreenHeight() const { return m_nScreenHeight; }
 

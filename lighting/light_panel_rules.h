@@ -16,6 +16,9 @@ inline constexpr int kPanelMouse = 2;
 inline constexpr int kPanelMousePad = 3;
 inline constexpr int kPanelHeadset = 7;
 
+// The modes driven by the sound capture program (spectrum and levels).
+inline constexpr bool IsSoundLightMode(int mode) { return mode == 29 || mode == 30; }
+
 // The sections a mode enables, in this order.
 enum class PanelSection { Effect, MultiColour, Colour, Palette, Light, Speed, Fx, Count };
 inline constexpr std::size_t kPanelSectionCount = static_cast<std::size_t>(PanelSection::Count);

@@ -207,8 +207,15 @@ void CLightControlUI::SetSameModeAllowed(bool on) {
   ShowLayout(GetMode());
 }
 
+void CLightControlUI::ShowSoundNotice(bool missing) {
+  m_bSoundServerMissing = missing;
+  ShowLayout(GetMode());
+}
+
 void CLightControlUI::ShowLayout(int mode) {
   const lighting::LightPanelLayout layout = lighting::LayoutForMode(m_nDeviceType, mode);
+  if (auto* notice = ControlAs<CControlUI>("light_sound_notice"))
+    notice->SetVisible(m_bSoundServerMissing && lighting::IsSoundLightMode(mode));
   for (size_t i = 0; i < lighting::kPanelSectionCount; ++i)
     if (auto* section = ControlAs<CControlUI>(kSectionNames[i])) section->SetEnabled(layout.enabled[i]);
   if (auto* same = ControlAs<CControlUI>(kSameMode)) same->SetVisible(layout.sameMode && m_bSameModeAllowed);

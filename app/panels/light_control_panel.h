@@ -57,6 +57,9 @@ class CLightControlUI : public CPanel {
   uint32_t GetOptionColour(int n) const;
 
   void SetSameModeAllowed(bool on);
+  // The sound modes' capture program finds no sound server: said under the
+  // mode while the page shows a sound mode.
+  void ShowSoundNotice(bool missing);
   bool IsSameModeAllowed() const { return m_bSameModeAllowed; }
 
   // The sound-light state as two words (mode and background colour;
@@ -91,6 +94,7 @@ class CLightControlUI : public CPanel {
 
   int m_nDeviceType = 0;
   bool m_bSameModeAllowed = false;
+  bool m_bSoundServerMissing = false;
   AudioLightState m_audioState;
   std::vector<std::string> m_modeNames;
   std::vector<uint8_t> m_modeVisible;

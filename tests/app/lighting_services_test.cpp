@@ -20,6 +20,7 @@
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/main_wnd.h"
 #include "app/pages/device_pages.h"
+#include "app/panels/light_control_panel.h"
 #include "app/work_tool_block.h"
 #include "device/keyboard/keyboard_device.h"
 #include "emulator/virtual_bus.h"
@@ -425,6 +426,17 @@ TEST_F(CaptureWithoutSoundServerTest, TheLightPageIsToldOnceAndNothingIsRetried)
   ASSERT_TRUE(test::WaitFor([&] { return capture.SoundServerMissing(); }, 10000));
   EXPECT_FALSE(capture.Running());
   EXPECT_EQ(notices, std::vector<bool>{true});
+  // The light panel says it under the sound modes only.
+  CDevicePageUI* page = wnd->Pages()->CurrentPage();
+  auto* panel = page->FindPanel<CLightControlUI>();
+  ASSERT_NE(panel, nullptr);
+  CControlUI* notice = page->FindSubControl("light_sound_notice");
+  ASSERT_NE(notice, nullptr);
+  panel->ShowMode(29);
+  EXPECT_TRUE(notice->IsVisible());
+  panel->ShowMode(6);
+  EXPECT_FALSE(notice->IsVisible());
+  panel->ShowMode(29);
   // Choosing the sound modes again while they stay chosen starts nothing.
   for (uint8_t mode : {30, 29, 30, 29}) {
     SetMode(mode);
@@ -439,6 +451,7 @@ TEST_F(CaptureWithoutSoundServerTest, TheLightPageIsToldOnceAndNothingIsRetried)
   // Leaving the modes takes the notice away; choosing one again tries once more.
   SetMode(6);
   EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(notice->IsVisible());
   SetMode(29);
   EXPECT_TRUE(test::WaitFor([&] { return capture.SoundServerMissing(); }, 10000));
   EXPECT_EQ(capture.StartCount(), 2);
