@@ -21,6 +21,7 @@
 #include "ui/color_palette.h"
 #include "ui/input_controls.h"
 #include "ui/resource_manager.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -29,10 +30,8 @@ class ColourPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    test::ClearLeftoverQuit();
+    ASSERT_TRUE(test::LoadSourceSkin());
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage("lan_en.xml"));
     std::filesystem::remove(CColorSelectWnd::OptionsFilePath());
   }

@@ -17,6 +17,7 @@
 #include "app/message_box.h"
 #include "platform/debug_output.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -25,11 +26,8 @@ class DialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    // A quit asked for by an earlier test's "exit" would end the modal loops.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    test::ClearLeftoverQuit();
+    ASSERT_TRUE(test::LoadSourceSkin());
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage("lan_en.xml"));
   }
   void TearDown() override { CResourceManager::Instance().Release(); }

@@ -24,6 +24,7 @@
 #include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -37,8 +38,7 @@ class FirstLookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterControlClasses();
     RegisterToolMessages();
     AppMessages().activation = CMessageRegistry::Instance().RegisterMessage(kActivationMessageName);

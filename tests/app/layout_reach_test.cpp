@@ -25,6 +25,7 @@
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -73,8 +74,7 @@ class LayoutReachTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterControlClasses();
     RegisterToolMessages();
     keyboard.Plug(bus, emu::KeyboardLink::Cable, "kb-cable");

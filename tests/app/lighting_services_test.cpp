@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <signal.h>
 
 #include <cstdlib>
@@ -32,6 +31,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 #include "ui/input_controls.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -42,11 +42,8 @@ class LightingServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    // A quit left by an earlier test's exit would end this test's loops.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    test::ClearLeftoverQuit();
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterControlClasses();
     RegisterToolMessages();
     keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");

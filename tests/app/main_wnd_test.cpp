@@ -42,6 +42,7 @@
 #include "profile/save_failures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -59,13 +60,8 @@ class MainWndFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    // An earlier test's "exit" asked a loop that was not running to quit;
-    // that request would end this test's modal loops at once. A loop of the
-    // application's own takes it and clears it.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    test::ClearLeftoverQuit();
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterControlClasses();
     RegisterToolMessages();
     AppMessages().activation = CMessageRegistry::Instance().RegisterMessage(kActivationMessageName);

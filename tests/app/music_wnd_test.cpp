@@ -16,6 +16,7 @@
 #include "ui/basic_controls.h"
 #include "ui/input_controls.h"
 #include "ui/resource_manager.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -33,8 +34,7 @@ class MusicWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage("lan_en.xml"));
   }
   void TearDown() override {

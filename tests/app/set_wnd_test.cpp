@@ -31,6 +31,7 @@
 #include "ui/input_controls.h"
 #include "ui/list_control.h"
 #include "update/update_locations.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -46,8 +47,7 @@ class SetWndFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     test::App();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    test::ClearLeftoverQuit();
     std::string home = std::getenv("TARN_TEST_HOME");
     ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     m_ranFile = test::ScratchFolder("setwnd") + "ran-" + std::to_string(++s_nRun);
@@ -57,8 +57,7 @@ class SetWndFixture : public ::testing::Test {
     ::setenv(kUpdateKeyEnv, key, 1);
     ::setenv(kUpdateAddressEnv, m_server.Url("/").c_str(), 1);
 
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterControlClasses();
     RegisterToolMessages();
     keyboard.SetHidVersion(0x0103);

@@ -25,6 +25,7 @@
 #include "ui/dialog_builder.h"
 #include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/app/app_test_setup.h"
 
 #ifndef TARN_BINARY
 #error "TARN_BINARY must name the program"
@@ -295,8 +296,7 @@ class CTestMainWnd : public CMainWnd {
 class MainWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     RegisterToolMessages();
     AppMessages().activation = CMessageRegistry::Instance().RegisterMessage(kActivationMessageName);
     wnd.Create(nullptr, "Tarn", CWindowUI::kStyleFrameless);

@@ -9,6 +9,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/input_controls.h"
 #include "ui/resource_manager.h"
+#include "tests/app/app_test_setup.h"
 
 namespace tarn {
 namespace {
@@ -18,8 +19,7 @@ constexpr KeyFunction kKeyA{0x20, 0x00, 0x04};
 class KeySetControlsTest : public testing::Test {
  protected:
   void SetUp() override {
-    CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
-    ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+    ASSERT_TRUE(test::LoadSourceSkin());
     m_window.Create(nullptr, "keyset");
     auto* root = dynamic_cast<CContainerUI*>(m_window.GetRoot());
     ASSERT_NE(root, nullptr);
