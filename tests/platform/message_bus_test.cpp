@@ -319,6 +319,12 @@ TEST_F(BusSoak, OutOfDescriptorsTheListenerRestsAndThenServesTheWaitingPeer) {
     std::lock_guard<std::mutex> lock(mutex);
     return refusals;
   };
+  // One exchange first, so the bus thread has run every path once: sanitizer
+  // runtimes open a descriptor of their own the first time they check a path,
+  // and with none left they report a fault that is not there.
+  ASSERT_TRUE(Answered());
+  for (int i = 0; i < 500 && server.PeerCount() != 0; ++i) ::usleep(10000);
+  ASSERT_EQ(server.PeerCount(), 0);
   CMessageBusClient waiting;
   {
     FullDescriptorTable table;
