@@ -184,13 +184,36 @@ void CMessageBusServer::Accept() {
 }
 
 void CMessageBusServer::DropIdlest() {
-  {
-    std::lock_guard<std::mutex> lock(m_peersMutex);
+  auto givesWayFirst = [](const Peer& a, const Peer& b) {
+    return a.spoke != b.spoke ? !a.spoke : a.lastHeard < b.lastHeard;
+  };
+  // Each round ends in a peer dropped or one more peer found to speak.
+  for (;;) {
+    int idlestId = 0;
     std::shared_ptr<Peer> idlest;
-    for (auto& [id, peer] : m_peers) {
-      if (peer->dropReason.empty() && (!idlest || peer->lastHeard < idlest->lastHeard)) idlest = peer;
+    {
+      std::lock_guard<std::mutex> lock(m_peersMutex);
+      for (auto& [id, peer] : m_peers) {
+        if (peer->dropReason.empty() && (!idlest || givesWayFirst(*peer, *idlest))) {
+          idlest = peer;
+          idlestId = id;
+        }
+      }
+      if (!idlest) return;
+      if (idlest->spoke) {
+        idlest->dropReason = "the peer limit was reached and it was idle the longest";
+        break;
+      }
     }
-    if (idlest) idlest->dropReason = "the peer limit was reached and it was idle the longest";
+    // Its first frame may have come after this round's poll: a peer that
+    // connected amid a burst and asked at once is read, not dropped.
+    ReadFrom(idlestId, *idlest);
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    if (!idlest->dropReason.empty()) break;
+    if (!idlest->spoke) {
+      idlest->dropReason = "the peer limit was reached and it was the oldest that had sent nothing";
+      break;
+    }
   }
   DropMarked();
 }
@@ -240,6 +263,7 @@ void CMessageBusServer::ParseInbox(int peerId, Peer& peer) {
       break;
     }
     consumed = true;
+    peer.spoke = true;
     if (message.name == kBusHelloName) {
       std::string name(message.data.begin(), message.data.end());
       {

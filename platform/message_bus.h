@@ -10,7 +10,9 @@
 // disconnected (the debug output says why). Input is read in bounded slices
 // per peer and round, so a flood from one peer delays the others by at most
 // one slice. At most kMaxBusPeers peers are connected; a new one then takes
-// the place of the peer idle the longest.
+// the place of the oldest connection that has not sent a whole frame yet, or
+// else of the peer idle the longest, so that a burst of idle connections
+// pushes out its own members and not a peer that connected amid it and asked.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -69,7 +71,8 @@ class CMessageBusServer {
     std::string name;
     CBusFrameReader reader;
     Clock::time_point partialSince;   // when the unfinished frame began
-    Clock::time_point lastHeard;
+    Clock::time_point lastHeard;      // from its connection on
+    bool spoke = false;               // a whole frame came from it
     std::vector<uint8_t> outbox;
     size_t outboxStart = 0;           // first byte not sent yet
     std::string dropReason;           // set: the bus thread drops it

@@ -5,9 +5,8 @@
 // connections, one announces a giant frame. Goal: once they have left, the
 // resident set is back within 10 % of what it was before they came, and no
 // peer of theirs is left. Beside it, how a well-behaved peer that asks every
-// 100 ms meanwhile fares (goal 100 ms; a loaded machine adds its own delays,
-// and during the burst of idle connections a newcomer can be the one idle
-// the longest, so it is shown, not held against the run).
+// 100 ms meanwhile fares, the burst of idle connections included: every ask
+// answered, the slowest within 100 ms (a loaded machine adds its own delays).
 //   bench_bus_memory [seconds the crowd stays, default 6]
 #include <signal.h>
 #include <sys/socket.h>
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
   std::printf("  peers still connected  %7d       goal: 0\n", left);
   std::printf("  well-behaved peer      slowest answer %.1f ms (goal 100 ms), %d of %d asks unanswered\n", slowest,
               unanswered, asks);
-  const bool met = after[0] <= goal && after[1] <= goal && left == 0;
+  const bool met = after[0] <= goal && after[1] <= goal && left == 0 && unanswered == 0 && slowest <= 100.0;
   std::printf("%s\n", met ? "goals met" : "GOAL MISSED");
   return met ? 0 : 1;
 }

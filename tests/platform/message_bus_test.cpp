@@ -169,18 +169,26 @@ class BusSoak : public testing::Test {
     }));
   }
 
-  // A well-behaved peer connects, asks and is answered.
-  ::testing::AssertionResult Answered() {
-    CMessageBusClient good;
-    auto start = std::chrono::steady_clock::now();
+  // A well-behaved peer connects and asks...
+  ::testing::AssertionResult Ask(CMessageBusClient& good) {
     if (!good.Connect(path, "good")) return ::testing::AssertionFailure() << "cannot connect";
     if (!good.Send(BusMessage{"ping", 42, 0, {}})) return ::testing::AssertionFailure() << "cannot send";
+    return ::testing::AssertionSuccess();
+  }
+  // ...and is answered.
+  static ::testing::AssertionResult AnswerCame(CMessageBusClient& good, std::chrono::steady_clock::time_point asked) {
     BusMessage reply;
     // Generous for a loaded machine; a stalled bus takes seconds to minutes.
     if (!good.Receive(reply, 1500) || reply.name != "pong" || reply.wParam != 42)
       return ::testing::AssertionFailure() << "no answer";
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
     return ::testing::AssertionSuccess() << "answered in " << ms.count() << " ms";
+  }
+  ::testing::AssertionResult Answered() {
+    CMessageBusClient good;
+    auto start = std::chrono::steady_clock::now();
+    ::testing::AssertionResult asked = Ask(good);
+    return asked ? AnswerCame(good, start) : asked;
   }
 
   std::string path;
@@ -241,6 +249,52 @@ TEST_F(BusSoak, MisbehavingPeersNeitherStallNorStarveTheBus) {
   }
   for (int i = 0; i < 500 && server.PeerCount() != 0; ++i) ::usleep(10000);
   EXPECT_EQ(server.PeerCount(), 0) << "every peer that left is gone";
+}
+
+// While a burst of idle connections keeps the bus at its peer limit, a
+// well-behaved peer that connects in the middle of it is answered: the burst
+// evicts its own oldest connections, not the newcomer that asked.
+TEST_F(BusSoak, APeerConnectingDuringABurstOfIdleConnectionsIsAnswered) {
+  constexpr int kGoodPeers = 3;
+  constexpr int kIdleBetween = 500;  // far more than the peer limit
+  std::mutex mutex;
+  std::condition_variable changed;
+  int stretchesDone = 0, goodAsked = 0;
+  std::vector<int> fds;  // the burst thread's until it ends
+  std::thread burst([&] {
+    for (int stretch = 0; stretch <= kGoodPeers; ++stretch) {
+      for (int i = 0; i < kIdleBetween; ++i) {
+        if (int fd = RawConnect(path); fd >= 0) fds.push_back(fd);
+      }
+      if (stretch == kGoodPeers) break;
+      // The next good peer asks now, between two stretches of the burst.
+      std::unique_lock<std::mutex> lock(mutex);
+      stretchesDone = stretch + 1;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return goodAsked > stretch; });
+    }
+  });
+  CMessageBusClient good[kGoodPeers];
+  std::chrono::steady_clock::time_point asked[kGoodPeers];
+  for (int i = 0; i < kGoodPeers; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait_for(lock, std::chrono::seconds(30), [&] { return stretchesDone > i; });
+    }
+    asked[i] = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Ask(good[i])) << "good peer " << i;
+    std::lock_guard<std::mutex> lock(mutex);
+    goodAsked = i + 1;
+    changed.notify_all();
+  }
+  burst.join();
+  for (int i = 0; i < kGoodPeers; ++i) {
+    EXPECT_TRUE(AnswerCame(good[i], asked[i])) << "good peer " << i;
+    good[i].Close();
+  }
+  ASSERT_GE(fds.size(), size_t(kIdleBetween)) << "the burst did not connect";
+  for (int fd : fds) ::close(fd);
+  for (int i = 0; i < 500 && server.PeerCount() != 0; ++i) ::usleep(10000);
 }
 
 TEST_F(BusSoak, FloodAndSlowLorisDoNotDeafenTheBus) {
