@@ -242,7 +242,7 @@ void CVantorUSBDevice::StopWorker() {
 
 void CVantorUSBDevice::StartLightFrames() {
   m_bFramesOn = true;
-  m_worker.Wake();
+  WakeLightFrames();
 }
 
 int CVantorUSBDevice::LightFrameTick() {

@@ -163,6 +163,7 @@ class CVantorUSBDevice {
   // Looks at the light frames at once (the light state changed).
   void WakeLightFrames() {
     if (m_bFramesOn) m_worker.Wake();
+    OnLightDemandChanged();
   }
 
   // ---- non-virtual ----
@@ -247,6 +248,10 @@ class CVantorUSBDevice {
   virtual int OnHostControlsLight() { return kResultOk; }
   // A device class calls it wherever its light mode is set.
   void LightModeMayHaveChanged();
+  // What the LED colours are needed for may have changed (the mode, the
+  // link, the frames, the lighting control): a light thread that sleeps
+  // while nobody looks wakes up to see.
+  virtual void OnLightDemandChanged() {}
 
   void NotificationLoop(bool receiver, const CStopEvent& stop);
   void LightLoop(const CStopEvent& stop);

@@ -4,7 +4,9 @@
 //    the same process with the thread stopped;
 //  - the time from a peer's spectrum message to the first keyboard frame
 //    that carries it, at 100 messages a second (goal: p99 under 10 ms),
-//    beside the same values handed to the keyboard without the bus;
+//    beside the same values drawn only at the spectrum mode's next step (as
+//    before the light thread drew new sound at once) and beside the same
+//    values handed to the keyboard without the bus;
 //  - with tarn-audio against a private sound server: a tone starting in the
 //    null sink to the first keyboard frame showing it (goal: under 50 ms),
 //    beside the time to the program's first bus frame showing it.
@@ -285,15 +287,22 @@ void SpectrumLatency() {
       },
       baselineLost);
 
-  // The main window's side: the bus, the reduction, the keyboard.
+  // The main window's side: the bus, the reduction, the keyboard. Before:
+  // the values only stored in the engine, drawn at the spectrum mode's next
+  // step, as the keyboard used to take them.
   lighting::CSoundData sound;
   std::mutex soundMutex;
+  std::atomic<bool> drawnAtStep{false};
   CMessageBusServer server;
   const std::string path = RuntimeFolder() + "bench-lighting.bus";
   if (!server.Start(path, [&](int, const BusMessage& m) {
         std::lock_guard<std::mutex> lock(soundMutex);
-        if (m.lParam == lighting::kSoundSpectrumKind && sound.TakeSpectrum(m.data.data(), m.data.size()))
-          bench.Device().OnAudioSpectrum(sound.Block().data(), static_cast<int>(sound.Block().size()));
+        if (m.lParam != lighting::kSoundSpectrumKind || !sound.TakeSpectrum(m.data.data(), m.data.size())) return;
+        const int count = static_cast<int>(sound.Block().size());
+        if (drawnAtStep)
+          bench.Device().LightEngine().OnAudioSpectrum(sound.Block().data(), count);
+        else
+          bench.Device().OnAudioSpectrum(sound.Block().data(), count);
       })) {
     std::printf("spectrum latency: no bus\n");
     bench.Close();
@@ -305,9 +314,12 @@ void SpectrumLatency() {
     bench.Close();
     return;
   }
+  auto viaBus = [&](const std::vector<uint8_t>& bytes) { peer.Send(BusMessage{"WM_COPYDATA", 0, 1, bytes}); };
   size_t lost = 0;
-  const std::vector<double> measured = bench.Run(
-      [&](const std::vector<uint8_t>& bytes) { peer.Send(BusMessage{"WM_COPYDATA", 0, 1, bytes}); }, lost);
+  const std::vector<double> measured = bench.Run(viaBus, lost);
+  drawnAtStep = true;
+  size_t beforeLost = 0;
+  const std::vector<double> before = bench.Run(viaBus, beforeLost);
   peer.Close();
   server.Stop();
   bench.Close();
@@ -318,10 +330,13 @@ void SpectrumLatency() {
       Percentile(measured, 0.99), Percentile(measured, 0.99) < 10.0 ? "" : "  MISSED", Percentile(measured, 0.5),
       measured.size() + lost, lost);
   std::printf(
+      "before, the same through the bus but drawn at the spectrum mode's next step (every %.2f ms, 2 light ticks): "
+      "p99 %.2f ms, median %.2f ms, %zu replaced\n",
+      2000.0 / light::kLightTicksPerSecond, Percentile(before, 0.99), Percentile(before, 0.5), beforeLost);
+  std::printf(
       "baseline, the same values handed to the keyboard without the bus: p99 %.2f ms, median %.2f ms, %zu "
-      "replaced; the spectrum mode draws every %.2f ms (2 light ticks), frames go out every %d ms\n",
-      Percentile(baseline, 0.99), Percentile(baseline, 0.5), baselineLost, 2000.0 / light::kLightTicksPerSecond,
-      CVantorUSBDevice::kCableFrameMs);
+      "replaced; frames go out every %d ms\n",
+      Percentile(baseline, 0.99), Percentile(baseline, 0.5), baselineLost, CVantorUSBDevice::kCableFrameMs);
 }
 
 // tarn-audio's part, in the same run: a tone starting in the null sink of a

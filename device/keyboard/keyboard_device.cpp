@@ -46,7 +46,7 @@ CVantorKeyboardDevice::CVantorKeyboardDevice(IClock& clock, IRandom& random)
       m_engine(clock, random, &m_lightHost),
       m_lightWorker(
           m_engine, clock, [this] { return m_cmdChannel.IsOpen(); },
-          [this] { return m_cmdChannel.m_bSyncLight != 0; }) {
+          [this] { return m_cmdChannel.m_bSyncLight != 0; }, [this] { return StreamsLightFrames(); }) {
   m_nCategory = kCategory;
   m_strFolder = DeviceFolderName(kCategory);
   m_strLightConfig = kLightConfigName;
@@ -84,9 +84,22 @@ uint32_t CVantorKeyboardDevice::GetLedColor(int index) const {
   return index < 0 ? 0 : light::CLedColours::Pack(m_engine.Leds().Get(static_cast<unsigned>(index)));
 }
 
-void CVantorKeyboardDevice::OnAudioSpectrum(const int* values, int count) { m_engine.OnAudioSpectrum(values, count); }
+// Sound the current mode shows reaches the keyboard with the next frame, not
+// a step later.
+void CVantorKeyboardDevice::OnAudioSpectrum(const int* values, int count) {
+  if (m_engine.OnAudioSpectrum(values, count)) m_lightWorker.DrawSound();
+}
 
-void CVantorKeyboardDevice::OnAudioLevels(const int* values, int count) { m_engine.OnAudioLevels(values, count); }
+void CVantorKeyboardDevice::OnAudioLevels(const int* values, int count) {
+  if (m_engine.OnAudioLevels(values, count)) m_lightWorker.DrawSound();
+}
+
+void CVantorKeyboardDevice::OnLightDemandChanged() { m_lightWorker.Wake(); }
+
+bool CVantorKeyboardDevice::StreamsLightFrames() const {
+  return m_bFramesOn && m_bControlLight && IsOpen() &&
+         SendsLightFrame(m_engine.GetLightState().selectItem, m_cmdChannel.IsReceiverMode());
+}
 
 void CVantorKeyboardDevice::SendCustomTable(const light::LedSnapshot& leds, bool scaled) {
   LightLayout layout = CurrentLightLayout();
@@ -676,6 +689,7 @@ bool CVantorKeyboardDevice::PaintLights() {
     m_nPaintedPage = -1;  // the buttons may show something else meanwhile
     return false;
   }
+  WantLightColours();
   light::LedSnapshot leds = m_engine.Leds().Snapshot();
   // Most screen frames find the colours as they were (a hardware mode, a
   // static effect): then there is nothing to look at, button by button.

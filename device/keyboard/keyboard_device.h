@@ -136,6 +136,11 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   // scaled by its brightness at its slot.
   std::vector<uint8_t> CurrentLightFrame() const;
   CKeyboardLightEngine& LightEngine() { return m_engine; }
+  // Whoever shows the LED colours asks for them while it shows them: the
+  // light thread runs the effects only while they are looked at (or
+  // streamed to the keyboard). PaintLights asks on every call.
+  void WantLightColours() { m_lightWorker.WantColours(); }
+  const CKeyboardLightThread& LightThread() const { return m_lightWorker; }
   bool IsLightThreadRunning() const override { return m_lightWorker.Running(); }
 
   // The same with the record itself.
@@ -163,9 +168,13 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
  protected:
   bool OnLinkSwitched(bool toReceiver) override;
   int OnHostControlsLight() override;
+  void OnLightDemandChanged() override;
 
  private:
   bool IsOpen() const { return m_cmdChannel.IsOpen(); }
+  // The light frames carry the LEDs to the keyboard (a host-driven mode on
+  // the cable, lighting control here).
+  bool StreamsLightFrames() const;
   std::string UserFolder() const;
   unsigned MacroCount() const;
   void StoreStagesAndLight();

@@ -104,6 +104,7 @@ void CKeyboardLightEngine::ResetEffectsLocked() {
   m_ripple.Clear();
   m_audioSpectrum.fill(0);
   m_audioColour.fill(0);
+  m_bSoundFresh = false;
 }
 
 void CKeyboardLightEngine::ClearAudio() {
@@ -158,7 +159,7 @@ void CKeyboardLightEngine::EntryStepLocked(const std::vector<LightColor>& custom
 
 // ----------------------------------------------------------------- inputs
 
-void CKeyboardLightEngine::OnAudioSpectrum(const int32_t* values, int count) {
+bool CKeyboardLightEngine::OnAudioSpectrum(const int32_t* values, int count) {
   // The values come from another program: the count is bounded and every
   // product is formed in 64 bits from values no lower than 0.
   count = std::clamp(count, 0, kAudioSpectrumMax);
@@ -166,7 +167,9 @@ void CKeyboardLightEngine::OnAudioSpectrum(const int32_t* values, int count) {
   std::lock_guard<std::mutex> lock(m_csState);
   for (unsigned i = 0; i < kAudioBands; ++i)
     m_audioSpectrum[i] = static_cast<int>(i) < count ? std::max<int32_t>(values[i], 0) : 0;
-  if (m_lightState.selectItem != 29 || m_audioLight.audioMode != 2) return;
+  m_bSoundFresh = true;
+  if (m_lightState.selectItem != 29) return false;
+  if (m_audioLight.audioMode != 2) return true;
   int64_t sum = 0;
   for (int32_t v : m_audioSpectrum) {
     const int64_t drop = static_cast<int64_t>(v) * 600 / 2000;
@@ -178,13 +181,16 @@ void CKeyboardLightEngine::OnAudioSpectrum(const int32_t* values, int count) {
     m_nAudioTotal = 0;
     m_ripple.SeedRipple(51, 1);
   }
+  return true;
 }
 
-void CKeyboardLightEngine::OnAudioLevels(const int32_t* values, int count) {
+bool CKeyboardLightEngine::OnAudioLevels(const int32_t* values, int count) {
   count = std::clamp(count, 0, static_cast<int>(kAudioColours));
   if (values == nullptr) count = 0;
   std::lock_guard<std::mutex> lock(m_csState);
   for (int i = 0; i < count; ++i) m_audioColour[static_cast<unsigned>(i)] = values[i];
+  m_bSoundFresh = true;
+  return m_lightState.selectItem == 30;
 }
 
 void CKeyboardLightEngine::SetKeyMark(unsigned led, uint8_t mark) {
@@ -312,6 +318,45 @@ void CKeyboardLightEngine::Pass(uint32_t& ticks) {
   }
   std::lock_guard<std::mutex> lock(m_csEngine);
   RunPerKeyEffects();
+}
+
+bool CKeyboardLightEngine::DrawFreshSound() {
+  {
+    std::lock_guard<std::mutex> lock(m_csState);
+    if (!m_bSoundFresh) return false;
+    const unsigned mode = m_lightState.selectItem;
+    if (mode == 29)
+      PreviewAudioStepLocked();
+    else if (mode == 30)
+      StepAudioColour();
+    else
+      return false;
+    m_bSoundFresh = false;
+  }
+  std::lock_guard<std::mutex> lock(m_csEngine);
+  RunPerKeyEffects(false);
+  return true;
+}
+
+void CKeyboardLightEngine::PreviewAudioStepLocked() {
+  // The step runs, and then everything it advanced but the LED entries is
+  // put back: the LEDs show the next step's picture at once, and the step
+  // itself still comes at its tick from the same state, with the same values.
+  const uint8_t phase = m_nPhase;
+  const uint8_t phase2 = m_nPhase2;
+  const auto levels = m_ledLevel;
+  const auto hues = m_ledHue;
+  const auto armed = m_columnArmed;
+  const CRipplePlanes ripple = m_ripple;
+  const auto spectrum = m_audioSpectrum;
+  StepAudioLocked();
+  m_nPhase = phase;
+  m_nPhase2 = phase2;
+  m_ledLevel = levels;
+  m_ledHue = hues;
+  m_columnArmed = armed;
+  m_ripple = ripple;
+  m_audioSpectrum = spectrum;
 }
 
 // -------------------------------------------------------------- inspection

@@ -53,8 +53,10 @@ class CKeyboardLightEngine {
 
   void ResetEffects();
   void ClearAudio();
-  void OnAudioSpectrum(const int32_t* values, int count);
-  void OnAudioLevels(const int32_t* values, int count);
+  // Both give true when the current mode draws what came (spectrum: mode 29,
+  // levels: mode 30), so the light thread may draw it at once.
+  bool OnAudioSpectrum(const int32_t* values, int count);
+  bool OnAudioLevels(const int32_t* values, int count);
   // Key marks drive the key glow modes: 1 brightens the LED, 2 dims it.
   void SetKeyMark(unsigned led, uint8_t mark);
   void SeedRipple(unsigned led, int kind);
@@ -74,6 +76,12 @@ class CKeyboardLightEngine {
   // One pass of the light loop with the tick count so far: runs the mode's
   // step when its period is due (resetting ticks), then the per-key effects.
   void Pass(uint32_t& ticks);
+  // Sound data not shown yet, shown now rather than at the mode's next step:
+  // the LEDs take the picture that step will draw, while the effect state
+  // stays as it was, so the steps keep their pace and their results. The
+  // per-key effects are drawn again as they stand, without stepping. False:
+  // nothing to draw.
+  bool DrawFreshSound();
 
   // --- any thread ---
   const light::CLedColours& Leds() const { return m_leds; }
@@ -142,8 +150,10 @@ class CKeyboardLightEngine {
   void AudioRowBars();
   void AudioSplitRows();
 
+  void PreviewAudioStepLocked();
   void RunSequence();
-  void RunPerKeyEffects();
+  // advance false: each LED drawn as its effect stands, nothing stepped.
+  void RunPerKeyEffects(bool advance = true);
   void ResetPerKeyLocked();
 
   light::Rgb Colour(uint8_t hue) const;
@@ -180,6 +190,8 @@ class CKeyboardLightEngine {
   std::array<int32_t, kAudioBands> m_audioSpectrum{};
   std::array<int32_t, kAudioColours> m_audioColour{};
   int64_t m_nAudioTotal = 0;
+  // Sound data came that the LEDs do not show yet.
+  bool m_bSoundFresh = false;
   std::array<uint8_t, kColumns> m_columnArmed{};
 
   std::mutex m_csEngine;

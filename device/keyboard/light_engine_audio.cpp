@@ -68,6 +68,7 @@ void CKeyboardLightEngine::StepAudioLocked() {
     default: break;
   }
   m_audioSpectrum.fill(0);  // each set of values is drawn once
+  m_bSoundFresh = false;
 }
 
 // Vertical bars, one per column, rising from the bottom.

@@ -370,6 +370,7 @@ void CKeyboardLightEngine::StepCustom() {
 void CKeyboardLightEngine::StepAudioColour() {
   auto level = [this](unsigned i) { return static_cast<uint8_t>(std::clamp<int32_t>(m_audioColour[i], 0, 255)); };
   PutAll({level(0), level(1), level(2)}, Bright());
+  m_bSoundFresh = false;
 }
 
 }  // namespace tarn::keyboard

@@ -100,7 +100,7 @@ void CKeyboardLightEngine::ResetPerKeyLocked() {
   }
 }
 
-void CKeyboardLightEngine::RunPerKeyEffects() {
+void CKeyboardLightEngine::RunPerKeyEffects(bool advance) {
   if (m_lightList.empty()) return;
   const uint32_t now = m_clock.TickCount();
   for (std::size_t i = 0; i < m_lightList.size() && i < kLedCount; ++i) {
@@ -112,7 +112,7 @@ void CKeyboardLightEngine::RunPerKeyEffects() {
     switch (e.regMode) {
       case 0:  // breathing
         if (e.present == 0) break;
-        {
+        if (advance) {
           unsigned level = k.breath + std::min<unsigned>(e.speed, 4) + 4u;
           if (level >= 128) {
             level = 0;
@@ -120,14 +120,14 @@ void CKeyboardLightEngine::RunPerKeyEffects() {
             k.hue = static_cast<uint8_t>(hue > 192 ? 191 : hue);
           }
           k.breath = static_cast<uint8_t>(level);
-          Put(led, e.multiColor != 0 ? kColourWheel[k.hue] : own, Scale8(light::kBreath[k.breath], bright));
         }
+        Put(led, e.multiColor != 0 ? kColourWheel[k.hue] : own, Scale8(light::kBreath[k.breath], bright));
         break;
       case 1:  // static
         Put(led, own, bright);
         break;
       case 2:  // blink with the entry's own period
-        if (now - k.lastToggle >= k.blinkPeriodMs) {
+        if (advance && now - k.lastToggle >= k.blinkPeriodMs) {
           k.blinkOn = k.blinkOn != 0 ? 0 : 1;
           k.lastToggle = now;
           const unsigned hue = k.hue + 14u;
@@ -140,10 +140,12 @@ void CKeyboardLightEngine::RunPerKeyEffects() {
         break;
       case 3:  // colour cycle
         if (e.present == 0) break;
-        k.counter = static_cast<uint8_t>(k.counter + 1);
-        if (k.counter >= light::BlinkPeriodOf(e.speed)) {
-          k.counter = 0;
-          k.hue = static_cast<uint8_t>(k.hue >= 191 ? 0 : k.hue + 1);
+        if (advance) {
+          k.counter = static_cast<uint8_t>(k.counter + 1);
+          if (k.counter >= light::BlinkPeriodOf(e.speed)) {
+            k.counter = 0;
+            k.hue = static_cast<uint8_t>(k.hue >= 191 ? 0 : k.hue + 1);
+          }
         }
         Put(led, kColourWheel[k.hue], bright);
         break;

@@ -11,21 +11,13 @@
 
 namespace tarn::keyboard {
 
-namespace {
-// Waits on the stop event for at least ms milliseconds (poll rounds up).
-bool WaitForStop(const CStopEvent& stop, int ms) {
-  pollfd entry{stop.Fd(), POLLIN, 0};
-  for (;;) {
-    const int ready = ::poll(&entry, 1, ms);
-    if (ready > 0) return true;
-    if (ready == 0 || errno != EINTR) return false;
-  }
-}
-}  // namespace
-
 CKeyboardLightThread::CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen,
-                                           Flag syncLight)
-    : m_engine(engine), m_clock(clock), m_channelOpen(std::move(channelOpen)), m_syncLight(std::move(syncLight)) {}
+                                           Flag syncLight, Flag streaming)
+    : m_engine(engine),
+      m_clock(clock),
+      m_channelOpen(std::move(channelOpen)),
+      m_syncLight(std::move(syncLight)),
+      m_streaming(std::move(streaming)) {}
 
 CKeyboardLightThread::~CKeyboardLightThread() { Stop(); }
 
@@ -33,6 +25,7 @@ void CKeyboardLightThread::Start() {
   Stop();
   m_stop.Reset();
   m_workPasses = 0;
+  m_wakeUps = 0;
   m_shared = std::make_shared<Shared>();
   m_thread = std::thread(&CKeyboardLightThread::Loop, this, m_shared);
 }
@@ -58,22 +51,61 @@ void CKeyboardLightThread::Stop() {
   m_shared.reset();
 }
 
+void CKeyboardLightThread::Wake() { m_wake.Set(); }
+
+void CKeyboardLightThread::WantColours() {
+  m_lastAskNs = std::chrono::steady_clock::now().time_since_epoch().count();
+  // The thread announces its sleep before it looks at the last ask, so
+  // either it sees this ask or this sees its sleep.
+  if (m_bIdle) Wake();
+}
+
+void CKeyboardLightThread::DrawSound() {
+  m_bSoundPending = true;
+  Wake();
+}
+
+bool CKeyboardLightThread::Wanted() const {
+  if (!m_streaming || m_streaming()) return true;
+  const int64_t ask = m_lastAskNs;
+  const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return ask != 0 && now - ask < std::chrono::nanoseconds(std::chrono::milliseconds(kPreviewHoldMs)).count();
+}
+
+bool CKeyboardLightThread::Sleep(int ms) {
+  pollfd entries[2] = {{m_stop.Fd(), POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
+  int ready;
+  do {
+    ready = ::poll(entries, 2, ms);
+  } while (ready < 0 && errno == EINTR);
+  m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+  if (ready > 0 && (entries[1].revents & POLLIN) != 0) m_wake.Reset();
+  return ready > 0 && (entries[0].revents & POLLIN) != 0;
+}
+
 void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
   light::CLightPacer pacer(light::LightClockOf(m_clock.TickCount()));
+  auto paused = [this] { return (m_channelOpen && !m_channelOpen()) || (m_syncLight && m_syncLight()); };
   for (;;) {
-    // The design's 1 ms waits, merged while the light clock cannot move:
-    // such passes would find it unchanged and do nothing, and each wake-up
-    // costs more than the effect work itself. A stop still wakes at once.
-    const int wait = static_cast<int>(light::MsToNextLightTick(m_clock.TickCount()));
-    if (WaitForStop(m_stop, wait)) {
+    // Paused (channel closed, synchronised lighting): looked at now and then.
+    // Unwanted: asleep until woken. Otherwise the design's 1 ms waits,
+    // merged while the light clock cannot move: such passes would find it
+    // unchanged and do nothing. A stop always wakes it at once.
+    int wait = kPausedCheckMs;
+    if (!paused()) {
+      m_bIdle = true;
+      const bool wanted = Wanted();
+      m_bIdle = !wanted;
+      wait = wanted ? static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())) : -1;
+    }
+    const bool stop = Sleep(wait);
+    m_bIdle = false;
+    if (stop) {
       DebugOutput("KB灯光线程设定退出");
       break;
     }
-    if (m_channelOpen && !m_channelOpen()) {
-      WaitForStop(m_stop, 100);  // paused while the channel is closed; a stop still wakes it
-      continue;
-    }
-    if (m_syncLight && m_syncLight()) continue;
+    if (paused() || !Wanted()) continue;
+    if (m_bSoundPending.exchange(false)) m_engine.DrawFreshSound();
     if (!pacer.OnPass(light::LightClockOf(m_clock.TickCount()))) continue;
     m_engine.Pass(pacer.Ticks());
     m_workPasses.fetch_add(1, std::memory_order_relaxed);

@@ -2,7 +2,9 @@
 // The keyboard's light thread: whenever the light clock (the millisecond
 // clock at the system timer's granularity) has moved, it counts ticks and
 // lets the engine run the current mode's step at the pace of its speed
-// table, then the per-key effects.
+// table, then the per-key effects. The effects are only worth running while
+// someone looks at the LEDs: the frames streamed to the keyboard or the
+// on-screen preview. Otherwise the thread sleeps until woken.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -23,8 +25,11 @@ class CKeyboardLightThread {
  public:
   using Flag = std::function<bool()>;
   // channelOpen: the command channel is open; syncLight: the main window's
-  // synchronised lighting drives the LEDs meanwhile.
-  CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen, Flag syncLight);
+  // synchronised lighting drives the LEDs meanwhile; streaming: frames carry
+  // the LEDs to the keyboard. Without a streaming flag the effects always
+  // run.
+  CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen, Flag syncLight,
+                       Flag streaming = {});
   ~CKeyboardLightThread();
   CKeyboardLightThread(const CKeyboardLightThread&) = delete;
   CKeyboardLightThread& operator=(const CKeyboardLightThread&) = delete;
@@ -35,9 +40,25 @@ class CKeyboardLightThread {
   void Stop();
   bool Running() const;
 
-  // Passes of the current run that did effect work, for tests and benchmarks.
-  uint64_t WorkPasses() const { return m_workPasses.load(); }
+  // Any thread. Something the flags depend on changed (the mode, the link,
+  // the frames, the lighting control): the thread looks again at once.
+  void Wake();
+  // The on-screen preview shows the colours: the effects run until
+  // kPreviewHoldMs after the last ask.
+  void WantColours();
+  // Sound data came that the current mode draws: drawn now rather than at
+  // the mode's next step.
+  void DrawSound();
 
+  // Passes of the current run that did effect work, and the times its
+  // thread woke up, for tests and benchmarks.
+  uint64_t WorkPasses() const { return m_workPasses.load(); }
+  uint64_t WakeUps() const { return m_wakeUps.load(); }
+
+  // The preview asks at least every 100 ms while it is shown.
+  static constexpr int kPreviewHoldMs = 500;
+  // Closed channel, synchronised lighting: looked at again this often.
+  static constexpr int kPausedCheckMs = 100;
   static constexpr int kStopWaitMs = 1000;
 
  private:
@@ -47,15 +68,24 @@ class CKeyboardLightThread {
     bool ended = false;
   };
   void Loop(std::shared_ptr<Shared> shared);
+  bool Wanted() const;
+  // Waits up to ms (negative: without limit) for a stop or a wake; true on a stop.
+  bool Sleep(int ms);
 
   CKeyboardLightEngine& m_engine;
   IClock& m_clock;
   Flag m_channelOpen;
   Flag m_syncLight;
+  Flag m_streaming;
   CStopEvent m_stop;
+  CStopEvent m_wake;
+  std::atomic<bool> m_bIdle{false};
+  std::atomic<bool> m_bSoundPending{false};
+  std::atomic<int64_t> m_lastAskNs{0};
   std::thread m_thread;
   std::shared_ptr<Shared> m_shared;
   std::atomic<uint64_t> m_workPasses{0};
+  std::atomic<uint64_t> m_wakeUps{0};
 };
 
 }  // namespace tarn::keyboard

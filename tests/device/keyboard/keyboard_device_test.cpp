@@ -400,6 +400,7 @@ TEST_F(KeyboardDeviceTest, TheLightThreadStepsTheEngineAfterAConnect) {
   m_device.SetKeyboardLightState(light);
   uint32_t esc = 0;
   for (int i = 0; i < 200 && (esc & 0xFF) == 0; ++i) {
+    m_device.WantLightColours();  // as the on-screen preview does while shown
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     esc = m_device.GetLedColor(0);
   }

@@ -4,6 +4,7 @@
 // connect, and what a failed light frame does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "emulator/virtual_keyboard.h"
+#include "platform/debug_output.h"
 #include "tests/support/worker_test_support.h"
 
 namespace tarn::keyboard {
@@ -32,6 +34,7 @@ using test::Gate;
 // The frame pass the worker runs, reachable for the failure cases.
 class FrameProbe : public CVantorKeyboardDevice {
  public:
+  using CVantorKeyboardDevice::CVantorKeyboardDevice;
   using CVantorUSBDevice::LightFrameTick;
   using CVantorUSBDevice::m_bFramesOn;
 };
@@ -94,6 +97,45 @@ class KeyboardWorkerTest : public ::testing::Test {
         });
     ASSERT_TRUE(m_host.PumpUntil([&] { return done; }));
     m_device->StopLightThread();
+  }
+  // A keyboard whose lighting runs on `clock`, in place of the fixture's.
+  void UseClock(IClock& clock) {
+    m_device->StopWorker();
+    m_device = std::make_unique<FrameProbe>(clock);
+    m_device->m_strProfileName = "profile1";
+    m_device->SetPageHost(&m_host);
+  }
+  // Connected on the cable, lighting control here, frames on, and the light
+  // thread running in `mode`.
+  void StreamReady(uint8_t mode) {
+    Open(KeyboardLink::Cable);
+    Connect();
+    SetMode(mode);
+    m_device->SetControlLight(true);
+    m_device->StartLightFrames();
+    m_device->StartLightThread();
+  }
+  uint64_t WorkPasses() const { return m_device->LightThread().WorkPasses(); }
+  // The light thread's wake-ups stand still for 300 ms (within 3 s).
+  bool Asleep() {
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < end) {
+      const uint64_t wakeUps = m_device->LightThread().WakeUps();
+      const uint64_t passes = WorkPasses();
+      std::this_thread::sleep_for(300ms);
+      if (m_device->LightThread().WakeUps() == wakeUps && WorkPasses() == passes) return true;
+    }
+    return false;
+  }
+  // The effects run again: work passes within 3 s.
+  bool Working(const std::function<void()>& meanwhile = {}) {
+    const uint64_t passes = WorkPasses();
+    return m_host.PumpUntil(
+        [&] {
+          if (meanwhile) meanwhile();
+          return WorkPasses() > passes + 3;
+        },
+        3s);
   }
   void SetMode(uint8_t mode) {
     LightState light = m_device->CurrentLightState();
@@ -319,6 +361,86 @@ TEST_F(KeyboardWorkerTest, IdleFramesStartAgainOnEveryChangeThatMakesAStream) {
     EXPECT_TRUE(m_host.PumpUntil([&] { return FramePackets() > idle + 20; }));
     ASSERT_TRUE(m_host.PumpUntil([&] { return !m_device->IsBusy(); }));
   }
+}
+
+// Nobody looking at the LEDs (window hidden, a mode the keyboard runs
+// itself, no synchronised lighting): the light thread sleeps. Each thing
+// that makes the LEDs needed again wakes it; a stop ends it at once.
+TEST_F(KeyboardWorkerTest, TheLightThreadSleepsUntilTheLedsAreNeeded) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;     // still nothing needed afterwards
+    std::function<void()> wake;      // needed from here on
+    std::function<void()> meanwhile;  // what keeps it needed, while waiting
+  };
+  FrameProbe* device = m_device.get();
+  const Case cases[] = {
+      {"a mode that streams", [] {}, [this] { SetMode(29); }, {}},
+      {"streaming starts: lighting control comes back",
+       [this, device] {
+         device->SetControlLight(false);
+         SetMode(29);
+       },
+       [device] { device->SetControlLight(true); }, {}},
+      {"the shown preview asks for the colours", [] {}, [device] { device->WantLightColours(); },
+       [device] { device->WantLightColours(); }},
+  };
+  StreamReady(6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    ASSERT_TRUE(Asleep());
+    c.wake();
+    EXPECT_TRUE(Working(c.meanwhile));
+    SetMode(6);  // back to a mode the keyboard runs; the preview stops asking
+    m_device->SetControlLight(true);
+  }
+
+  // Synchronised lighting drives the LEDs: the thread rests meanwhile and
+  // takes over again when it ends.
+  SetMode(29);
+  ASSERT_TRUE(Working());
+  m_device->m_cmdChannel.m_bSyncLight = 1;
+  std::this_thread::sleep_for(200ms);
+  const uint64_t synced = WorkPasses();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(WorkPasses(), synced);
+  m_device->m_cmdChannel.m_bSyncLight = 0;
+  EXPECT_TRUE(Working());
+
+  SetMode(6);
+  ASSERT_TRUE(Asleep());
+  std::vector<std::string> lines;
+  SetDebugSink([&](const std::string& line) { lines.push_back(line); });
+  m_device->StopLightThread();
+  SetDebugSink({});
+  EXPECT_FALSE(m_device->IsLightThreadRunning());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "线程退出：：对象处于激发状态"), lines.end()) << "ended, not timed out";
+}
+
+// New sound reaches the keyboard with the next frame, not at the spectrum
+// mode's next step: here the light clock stands still, so no step runs.
+TEST_F(KeyboardWorkerTest, NewSoundGoesOutWithoutWaitingForAStep) {
+  CManualClock still{5000};
+  UseClock(still);
+  AudioLightState audio;
+  audio.audioMode = 0;  // bars, one colour
+  audio.fgColorR = 255;
+  StreamReady(29);
+  m_device->SetKeyboardAudioLightState(audio);
+  const uint8_t phase = m_device->LightEngine().Phase();
+  std::vector<int> bands(500, 0);
+  bands[2] = 2400;  // column 2 loud: its rows 1-5 lit
+  m_device->OnAudioSpectrum(bands.data(), static_cast<int>(bands.size()));
+  const uint8_t slot = m_device->Maps().keyLed[22];  // column 2, row 1
+  ASSERT_NE(slot, kNoPosition);
+  EXPECT_TRUE(m_host.PumpUntil([&] {
+    return Firmware([&](CKeyboardFirmware& f) {
+      auto frame = f.LightFrame();
+      return frame.size() > 3u * slot && frame[3u * slot] > 200;
+    });
+  }));
+  EXPECT_EQ(m_device->LightEngine().Phase(), phase) << "no step ran";
 }
 
 }  // namespace

@@ -144,12 +144,63 @@ TEST_F(AudioTest, HostileInputStaysInBounds) {
   SUCCEED();
 }
 
+// New sound is shown as soon as it comes, as the picture the next step will
+// draw; the steps themselves keep their results: an engine that shows each
+// spectrum early ends every step exactly like one that never does.
+TEST_F(AudioTest, FreshSoundShowsTheNextStepsPictureAndLeavesTheStepsAlone) {
+  CSeededRandom otherRandom{1};
+  CKeyboardLightEngine reference{clock, otherRandom};
+  auto both = [&](auto&& f) {
+    f(engine);
+    f(reference);
+  };
+  std::array<int32_t, 500> values{};
+  for (uint8_t mode = 0; mode <= 6; ++mode) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    AudioLightState a;
+    a.audioMode = mode;
+    a.fgColorR = 200;
+    a.sevenColorFlags = mode % 2;
+    both([&](CKeyboardLightEngine& e) {
+      e.ApplyProfile(State(20), {}, {}, {});
+      e.ApplyProfile(State(29, 4, 4, mode % 3 == 0 ? 0 : 1), a, {}, {});
+    });
+    for (int round = 0; round < 12; ++round) {
+      for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>((i * 7 + static_cast<std::size_t>(round) * 13) % 5 * 600);
+      both([&](CKeyboardLightEngine& e) { EXPECT_TRUE(e.OnAudioSpectrum(values.data(), 500)); });
+      ASSERT_TRUE(engine.DrawFreshSound());
+      EXPECT_FALSE(engine.DrawFreshSound()) << "shown already";
+      const light::LedSnapshot early = engine.Leds().Snapshot();
+      EXPECT_EQ(engine.Phase(), reference.Phase()) << "the effect did not step";
+      uint32_t ticks = 2;
+      engine.Pass(ticks);
+      ticks = 2;
+      reference.Pass(ticks);
+      EXPECT_EQ(early, reference.Leds().Snapshot()) << "the next step's picture, early";
+      ASSERT_EQ(engine.Leds().Snapshot(), reference.Leds().Snapshot()) << "round " << round;
+      ASSERT_EQ(engine.Phase(), reference.Phase());
+      for (unsigned led = 0; led < kLedCount; ++led) ASSERT_EQ(engine.LedLevel(led), reference.LedLevel(led));
+    }
+  }
+  // Only the modes that draw sound take it for drawing.
+  Apply(State(6));
+  EXPECT_FALSE(engine.OnAudioSpectrum(values.data(), 500));
+  EXPECT_FALSE(engine.OnAudioLevels(values.data(), 6));
+  EXPECT_FALSE(engine.DrawFreshSound());
+}
+
 TEST_F(AudioTest, AudioColourIsClampedToAByte) {
   Apply(State(30, 2));
   const int32_t levels[6] = {300, -5, 128, 9, 9, 9};
-  engine.OnAudioLevels(levels, 99);
+  EXPECT_TRUE(engine.OnAudioLevels(levels, 99));
   Step();
   EXPECT_EQ(Led(77), (LightColor{255, 0, 128, 135}));
+  // New levels show at once, without a step.
+  const int32_t next[6] = {1, 2, 3, 0, 0, 0};
+  EXPECT_TRUE(engine.OnAudioLevels(next, 6));
+  EXPECT_TRUE(engine.DrawFreshSound());
+  EXPECT_EQ(Led(77), (LightColor{1, 2, 3, 135}));
 }
 
 }  // namespace
