@@ -2,6 +2,8 @@
 //  - the sync-light thread's CPU with two keyboards synchronised (goal: under
 //    1 % of one core) and with none taking part (goal: under 0.05 %), beside
 //    the same process with the thread stopped;
+//  - a keyboard light thread's wake-ups a second with nothing to show (goal:
+//    none), shown and streaming, beside a thread that always runs;
 //  - the time from a peer's spectrum message to the first keyboard frame
 //    that carries it, at 100 messages a second (goal: p99 under 10 ms),
 //    beside the same values drawn only at the spectrum mode's next step (as
@@ -30,6 +32,7 @@
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "device/light/light_clock.h"
+#include "device/light/light_tables.h"
 #include "emulator/virtual_keyboard.h"
 #include "lighting/sound_data.h"
 #include "lighting/sync_light_thread.h"
@@ -87,16 +90,81 @@ void SyncThreadCpu() {
   const double idle = CpuShare(3000ms);
   a.device.m_cmdChannel.m_bSyncLight = 1;
   b.device.m_cmdChannel.m_bSyncLight = 1;
+  // The thread looks for devices taking part once a second while idle: the
+  // window starts at its first step, not in the middle of that wait.
+  const auto flagged = Clock::now();
+  const uint64_t idleSteps = thread.Steps();
+  while (thread.Steps() == idleSteps && Clock::now() - flagged < 2s) std::this_thread::sleep_for(1ms);
+  const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - flagged).count();
   const uint64_t steps0 = thread.Steps();
   const double synced = CpuShare(3000ms);
   const uint64_t steps = thread.Steps() - steps0;
   thread.Stop();
+  // A step every K[4] ticks of the light clock.
+  const double expected = 3.0 * light::kLightTicksPerSecond / light::BlinkPeriodOf(4);
   std::printf(
       "sync-light thread, two keyboards synchronised (breathing, fastest): %.3f %% of one core (goal < 1 %%), %llu "
-      "steps in 3 s\n",
-      synced, static_cast<unsigned long long>(steps));
+      "steps in 3 s (%.1f at %u light ticks a second, a step every %u ticks); first step %.0f ms after the flags\n",
+      synced, static_cast<unsigned long long>(steps), expected, light::kLightTicksPerSecond, light::BlinkPeriodOf(4),
+      startMs);
   std::printf("sync-light thread, none taking part: %.3f %% of one core (goal < 0.05 %%)\n", idle);
   std::printf("baseline, same process without the thread: %.3f %% of one core\n", baseline);
+}
+
+// ---- the keyboard's light thread at rest ----
+//
+// Wake-ups a second of a keyboard's light thread, connected on the cable
+// with lighting control here and its frames on: in a mode the keyboard runs
+// itself with the window hidden (goal: none), with the on-screen preview
+// asking for the colours, and streaming the spectrum mode. Beside: a light
+// thread that runs whatever happens, as before.
+double WakeUpsPerSecond(const std::function<uint64_t()>& wakeUps, const std::function<void()>& meanwhile = {}) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(keyboard::CKeyboardLightThread::kPreviewHoldMs + 200));
+  const uint64_t before = wakeUps();
+  const auto t0 = Clock::now();
+  while (Clock::now() - t0 < 3s) {
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(100ms);
+  }
+  return static_cast<double>(wakeUps() - before) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void LightThreadWakeUps() {
+  emu::CVirtualBus bus;
+  Keyboard kb;
+  if (!kb.Open(bus, "kb")) {
+    std::printf("light thread wake-ups: keyboard not opened\n");
+    return;
+  }
+  keyboard::CVantorKeyboardDevice& device = kb.device;
+  device.OnDeviceConnected();
+  device.SetControlLight(true);
+  device.StartLightFrames();
+  auto setMode = [&](uint8_t mode) {
+    LightState light = device.CurrentLightState();
+    light.selectItem = mode;
+    device.SetKeyboardLightState(light);
+  };
+  auto wakeUps = [&] { return device.LightThread().WakeUps(); };
+  setMode(6);
+  const double hidden = WakeUpsPerSecond(wakeUps);
+  const double shown = WakeUpsPerSecond(wakeUps, [&] { device.WantLightColours(); });
+  setMode(29);
+  const double streaming = WakeUpsPerSecond(wakeUps);
+  device.StopWorker();
+  device.StopLightThread();
+
+  CSeededRandom random;
+  keyboard::CKeyboardLightEngine engine(SystemClock(), random);
+  keyboard::CKeyboardLightThread always(engine, SystemClock(), [] { return true; }, [] { return false; });
+  always.Start();
+  const double baseline = WakeUpsPerSecond([&] { return always.WakeUps(); });
+  always.Stop();
+  std::printf(
+      "keyboard light thread, hardware mode, window hidden: %.1f wake-ups/s (goal 0); preview shown: %.1f/s; "
+      "streaming mode 29: %.1f/s\n",
+      hidden, shown, streaming);
+  std::printf("baseline, a light thread that runs whatever happens (as before): %.1f wake-ups/s\n", baseline);
 }
 
 // ---- spectrum to frame ----
@@ -451,6 +519,7 @@ int main() {
   setenv("TARN_TEST_HOME", folder, 1);
   setenv("XDG_RUNTIME_DIR", folder, 1);
   tarn::SyncThreadCpu();
+  tarn::LightThreadWakeUps();
   tarn::SpectrumLatency();
   tarn::ToneLatency();
   const std::string remove = std::string("rm -rf '") + folder + "'";
