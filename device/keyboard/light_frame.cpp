@@ -24,12 +24,6 @@ std::vector<uint8_t> BuildLightFrame(const light::LedSnapshot& leds, const KeyLe
   return BuildCustomLightTable(leds, keyLed, keyCount, true);
 }
 
-LightButtonPaint PaintLightButton(LightColor entry, bool visibleOnLightingPage) {
-  if (!visibleOnLightingPage) return {};
-  const uint32_t colour = kButtonTintRed + kButtonTintBlue * 256u + kButtonTintGreen * 65536u;
-  return {colour, entry.alpha};
-}
-
 bool SendsLightFrame(uint8_t mode, bool receiverLink) { return !receiverLink && (mode == 29 || mode == 30); }
 
 }  // namespace tarn::keyboard

@@ -1,7 +1,7 @@
 #pragma once
-// What a refresh of the lights produces: the device frame (command 0x12),
-// the custom light table (command 0x0B) and the paint of an on-screen light
-// button. Pure functions over a snapshot of the LED entries.
+// What a refresh of the lights produces: the device frame (command 0x12) and
+// the custom light table (command 0x0B). Pure functions over a snapshot of
+// the LED entries.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -25,24 +25,6 @@ std::vector<uint8_t> BuildLightFrame(const light::LedSnapshot& leds, const KeyLe
 // scaled is false.
 std::vector<uint8_t> BuildCustomLightTable(const light::LedSnapshot& leds, const KeyLedMap& keyLed,
                                            unsigned keyCount, bool scaled);
-
-// How an on-screen light button is painted. The light button's colour format
-// is red + blue x 256 + green x 65536.
-struct LightButtonPaint {
-  uint32_t colour = 0;
-  uint8_t brightness = 0;
-  bool operator==(const LightButtonPaint&) const = default;
-};
-
-// The tint a visible light button shows on the lighting page; it never
-// reaches the keyboard.
-inline constexpr uint8_t kButtonTintRed = 253;
-inline constexpr uint8_t kButtonTintGreen = 221;
-inline constexpr uint8_t kButtonTintBlue = 249;
-
-// A visible button on the lighting page shows the tint at the LED's
-// brightness; any other button is dark.
-LightButtonPaint PaintLightButton(LightColor entry, bool visibleOnLightingPage);
 
 // How often the device's selector entry refreshes the lights: every 5 ms on
 // a cable, every 500 ms through the receiver (the screen still animates).

@@ -274,6 +274,25 @@ TEST_F(LightPanelTest, ColourTypeFollowsTheTwoOptions) {
   }
 }
 
+// The combo offers each custom table the keyboard holds, up to the last.
+TEST_F(LightPanelTest, EveryCustomGroupOfTheKeyboardCanBeChosen) {
+  auto* combo = dynamic_cast<CComboUI*>(Find("light_combo_custommodeSelect"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->GetCount(), static_cast<int>(emu::kCustomGroupCount));
+  ASSERT_TRUE(Route("itemselect", "light_combo_modeSelect", 28));
+  const int last = combo->GetCount() - 1;
+  combo->SelectItem(last);
+  ASSERT_TRUE(Route("itemselect", combo, last));
+  Type("deng_edit_R", "77");
+  EXPECT_EQ(Block()[25], last);
+  dynamic_cast<CDeviceKeyButtonUI*>(m_host->KeyButton(3))->SetBandSelected(1);
+  ASSERT_TRUE(Route("click_select_end", "keyboard_device_key_light"));
+  const unsigned slot = Device().Maps().keyLed[3];
+  const uint8_t red =
+      Firmware([&](emu::CKeyboardFirmware& f) { return f.CustomLightGroup(static_cast<size_t>(last))[3 * slot]; });
+  EXPECT_EQ(red, 77) << "the last group's table reached the keyboard";
+}
+
 TEST_F(LightPanelTest, ADraggedSelectionColoursThoseKeysInTheCustomMode) {
   ASSERT_TRUE(Route("itemselect", "light_combo_modeSelect", 28));
   ASSERT_TRUE(Route("itemselect", "light_combo_custommodeSelect", 1));

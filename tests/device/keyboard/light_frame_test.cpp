@@ -40,11 +40,7 @@ TEST(LightFrame, ScalesEachLedIntoItsSlot) {
   EXPECT_TRUE(BuildLightFrame(leds, map, 0).empty());
 }
 
-TEST(LightFrame, ButtonTintStaysOnScreen) {
-  EXPECT_EQ(PaintLightButton({1, 2, 3, 77}, true), (LightButtonPaint{253u + 249u * 256u + 221u * 65536u, 77}));
-  EXPECT_EQ(PaintLightButton({1, 2, 3, 77}, false), LightButtonPaint{});
-
-  // Painting the buttons leaves the engine's colours, and so the frame, alone.
+TEST(LightFrame, AStepsColoursReachTheFrameScaled) {
   CManualClock clock;
   CSeededRandom random;
   CKeyboardLightEngine engine(clock, random);
@@ -57,7 +53,6 @@ TEST(LightFrame, ButtonTintStaysOnScreen) {
   engine.ApplyProfile(s, {}, {}, {});
   uint32_t ticks = 100;
   engine.Pass(ticks);
-  for (unsigned i = 0; i < kLedCount; ++i) PaintLightButton(engine.Leds().Get(i), true);
   KeyLedMap map = EmptyMap();
   map[3] = 0;
   const std::vector<uint8_t> frame = BuildLightFrame(engine.Leds().Snapshot(), map, 1);

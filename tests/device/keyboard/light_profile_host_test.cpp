@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "device/keyboard/led_tables.h"
-#include "device/keyboard/light_frame.h"
 
 namespace tarn::keyboard {
 namespace {
@@ -76,9 +75,6 @@ TEST_F(ProfileHostTest, CustomColoursAndGroupAreSaved) {
   ApplyProfileLighting(engine, profile);
   uint32_t ticks = 100;
   engine.Pass(ticks);
-  // The on-screen buttons are painted with their tint meanwhile; it must not
-  // reach the saved colours.
-  for (unsigned i = 0; i < kLedCount; ++i) PaintLightButton(engine.Leds().Get(i), true);
   engine.FillCustomColours(true);
   {
     const std::vector<LightColor> colours = Reloaded()->GetCustomLightColors(1, kLedCount);
