@@ -160,6 +160,7 @@ class KeyboardWorkerTest : public ::testing::Test {
     return static_cast<uint8_t>(stages.WFlag());
   }
 
+  CManualClock m_stillClock{5000};  // outlives every device of the test
   FakeUiHost m_host;
   CVirtualBus m_bus;
   CVirtualKeyboard m_keyboard;
@@ -421,8 +422,7 @@ TEST_F(KeyboardWorkerTest, TheLightThreadSleepsUntilTheLedsAreNeeded) {
 // New sound reaches the keyboard with the next frame, not at the spectrum
 // mode's next step: here the light clock stands still, so no step runs.
 TEST_F(KeyboardWorkerTest, NewSoundGoesOutWithoutWaitingForAStep) {
-  CManualClock still{5000};
-  UseClock(still);
+  UseClock(m_stillClock);
   AudioLightState audio;
   audio.audioMode = 0;  // bars, one colour
   audio.fgColorR = 255;
