@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "app/panels/keyboard_settings_panel.h"
 #include "app/panels/profile_bar_panel.h"
@@ -132,16 +133,26 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
 }
 
 void CKeyboardPageUI::FlushLights() {
+  // The changed buttons are repainted as one rectangle of the picture: Qt
+  // merges, clips and flushes every rectangle of a region on its own, and a
+  // region of a hundred small LEDs cost more than repainting the whole
+  // rectangle from the buttons' cached looks.
+  std::map<QWidget*, QRect> changed;
   bool any = false;
   for (const auto& [index, paint] : m_pendingLights) {
     CDeviceKeyButtonUI* button = LightButtonAt(index);
     if (button == nullptr) continue;
     if (!button->SetLightOverlay(paint.color, paint.brightness, true)) continue;
-    button->update();
+    QWidget* widget = button->GetWidget();
+    if (QWidget* parent = widget->parentWidget())
+      changed[parent] |= widget->geometry();
+    else
+      widget->update();
     ++m_nLightRepaints;
     any = true;
   }
   m_pendingLights.clear();
+  for (const auto& [parent, area] : changed) parent->update(area);
   if (any) ++m_nLightFlushes;
 }
 

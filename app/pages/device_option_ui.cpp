@@ -1,5 +1,7 @@
 #include "app/pages/device_option_ui.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include <functional>
@@ -20,6 +22,9 @@ constexpr int kCableLightMs = 5;
 // While the page cannot be seen it only looks now and then whether it can.
 constexpr int kUnseenPaintMs = 250;
 constexpr int kStillPaintMs = 100;
+// The picture previews the keyboard's effect; 30 frames a second look smooth
+// and cost half of a 60 Hz screen's rate.
+constexpr int kPreviewFrameMs = 33;
 constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
@@ -223,7 +228,9 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       // looked at less often.
       const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
       const bool changed = seen && device->PaintLights();
-      const int next = !seen ? kUnseenPaintMs : changed ? ScreenFrameIntervalMs(m_pPage) : kStillPaintMs;
+      const int next = !seen      ? kUnseenPaintMs
+                       : changed ? std::max(kPreviewFrameMs, ScreenFrameIntervalMs(m_pPage))
+                                 : kStillPaintMs;
       if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, next);
       break;
     }

@@ -1,8 +1,9 @@
 // The program as a user runs it, with the virtual keyboard on the cable.
 //
 //   bench_window cpu [seconds]   the whole process's CPU over each phase
-//                                (default 30 s): a hardware light mode with
-//                                the window shown, the same hidden, mode 29
+//                                (default 30 s): a still hardware light mode
+//                                with the window shown, the same hidden, an
+//                                animated one shown and hidden, mode 29
 //                                streaming shown, the same hidden. Goals:
 //                                under 0.5 % of a core in the hardware mode,
 //                                5 % streaming shown, 2 % streaming hidden.
@@ -42,6 +43,7 @@ namespace {
 using namespace tarn;
 
 constexpr uint8_t kHardwareMode = 0;
+constexpr uint8_t kAnimatedHardwareMode = 4;  // colour cycle: every LED changes at every step
 constexpr uint8_t kStreamedMode = 29;
 constexpr int kSpectrumBands = 25;
 constexpr int kSoundPeriodMs = 33;  // a sound source at about 30 updates a second
@@ -212,6 +214,8 @@ int RunCpu(CBench& bench, int seconds) {
   } phases[] = {
       {"hardware mode, window shown", kHardwareMode, true, 0.5},
       {"hardware mode, window hidden", kHardwareMode, false, 0.5},
+      {"animated hardware mode, window shown", kAnimatedHardwareMode, true, 0.5},
+      {"animated hardware mode, window hidden", kAnimatedHardwareMode, false, 0.5},
       {"mode 29 streaming, window shown", kStreamedMode, true, 5.0},
       {"mode 29 streaming, window hidden", kStreamedMode, false, 2.0},
   };

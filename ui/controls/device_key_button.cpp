@@ -1,7 +1,9 @@
 #include "ui/controls/device_key_button.h"
 
 #include <QStyleOptionButton>
-#include <QStylePainter>
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -54,20 +56,78 @@ void CDeviceKeyButtonUI::SetDefaultFlag(int flag) {
   update();
 }
 
-void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
-  QStylePainter painter(this);
+bool CDeviceKeyButtonUI::event(QEvent* event) {
+  const bool handled = CButtonUI::event(event);
+  switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+      // The style sheet marks the button for a styled background, which Qt
+      // would paint before every paint event; the cached layer holds it.
+      setAttribute(Qt::WA_StyledBackground, false);
+      ++m_nStyleGeneration;
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void CDeviceKeyButtonUI::DrawLayers(const LookKey& key) {
   QStyleOptionButton option;
   initStyleOption(&option);
-  // Status look first, the caption last, the overlays between them.
-  painter.drawControl(QStyle::CE_PushButtonBevel, option);
-  if (m_bLightShown) DrawTintedImage(painter, rect(), m_lightImage, m_dwLightColor, m_nLightOpacity);
-  if (m_nDefaultFlag == 0 && !m_keySetImage.file.empty()) DrawImageDescription(painter, rect(), m_keySetImage);
-  const QFont caption = FittedCaptionFont(painter.font(), option.text, width());
-  if (caption != painter.font()) {
-    painter.setFont(caption);
-    option.fontMetrics = QFontMetrics(caption);
+  auto layer = [&key] {
+    QPixmap pixmap(key.size * key.pixelRatio);
+    pixmap.setDevicePixelRatio(key.pixelRatio);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+  };
+  // Under the overlay: the styled background and the status look.
+  m_underLayer = layer();
+  {
+    QPainter painter(&m_underLayer);
+    QStyleOption background;
+    background.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &background, &painter, this);
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
   }
-  painter.drawControl(QStyle::CE_PushButtonLabel, option);
+  // Over it: the mark of a reassigned key and the caption. Without an
+  // overlay both go into one layer; an LED without caption has no upper one.
+  const bool mark = m_nDefaultFlag == 0 && !m_keySetImage.file.empty();
+  m_overLayer = QPixmap();
+  if (mark || !option.text.isEmpty()) {
+    if (key.overlay) m_overLayer = layer();
+    QPainter painter(key.overlay ? &m_overLayer : &m_underLayer);
+    painter.setFont(font());
+    if (mark) DrawImageDescription(painter, rect(), m_keySetImage);
+    const QFont caption = FittedCaptionFont(font(), option.text, width());
+    if (caption != font()) {
+      painter.setFont(caption);
+      option.fontMetrics = QFontMetrics(caption);
+    }
+    style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+  }
+  m_layersKey = key;
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
+  // The states the style draws differently, read without building a style
+  // option (which asks the style sheet for metrics on every call).
+  QStyle::State state = QStyle::State_None;
+  if (isEnabled()) state |= QStyle::State_Enabled;
+  if (isDown()) state |= QStyle::State_Sunken;
+  if (isChecked()) state |= QStyle::State_On;
+  if (underMouse()) state |= QStyle::State_MouseOver;
+  if (hasFocus()) state |= QStyle::State_HasFocus;
+  if (isActiveWindow()) state |= QStyle::State_Active;
+  const LookKey key{size(),       devicePixelRatioF(), state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
+                    m_bLightShown};
+  if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, m_underLayer);
+  if (m_bLightShown) DrawTintedImage(painter, rect(), m_lightImage, m_dwLightColor, m_nLightOpacity);
+  if (!m_overLayer.isNull()) painter.drawPixmap(0, 0, m_overLayer);
 }
 
 QFont CDeviceKeyButtonUI::FittedCaptionFont(const QFont& font, const QString& text, int width) {

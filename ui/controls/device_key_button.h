@@ -4,7 +4,9 @@
 // factory function. A drag on the surrounding select panel sets its band
 // selection.
 #include <QFont>
+#include <QPixmap>
 #include <QString>
+#include <QStyle>
 
 #include <cstdint>
 #include <string>
@@ -49,10 +51,34 @@ class CDeviceKeyButtonUI : public CButtonUI {
   static QFont FittedCaptionFont(const QFont& font, const QString& text, int width);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool HandleDoubleClick(QMouseEvent* event) override;
 
  private:
+  // What the cached layers were drawn for; any difference redraws them.
+  struct LookKey {
+    QSize size;
+    qreal pixelRatio = 0;
+    QStyle::State state;
+    QString text;
+    QFont font;
+    int defaultFlag = 0;
+    uint64_t styleGeneration = 0;
+    bool overlay = false;  // the LED overlay lies between the layers
+    bool operator==(const LookKey&) const = default;
+  };
+  // The button's look without its LED overlay, in two layers (what lies
+  // under the overlay and what lies over it), drawn through the style only
+  // when the look changes: an LED preview repaints every button many times
+  // a second, and the styled background, bevel and caption cost far more
+  // than two pixmaps.
+  void DrawLayers(const LookKey& key);
+
+  LookKey m_layersKey;
+  QPixmap m_underLayer;
+  QPixmap m_overLayer;
+  uint64_t m_nStyleGeneration = 0;
   std::string m_sLightImage;
   std::string m_sKeySetImage;
   // Parsed when set: the LED overlay repaints many times a second.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "tests/ui/ui_test_support.h"
 #include "ui/controls/device_key_button.h"
 #include "ui/controls/own_controls.h"
@@ -108,6 +111,53 @@ TEST_F(KeyButtonTest, OverlayReportsOnlyChangesThatShow) {
   for (const Step& step : steps)
     EXPECT_EQ(button->SetLightOverlay(step.color, step.opacity, step.shown), step.changed)
         << std::hex << step.color << " " << std::dec << step.opacity << " " << step.shown;
+}
+
+// A button keeps its look between paints; after each change it must look
+// exactly like a fresh button made in the final state.
+TEST_F(KeyButtonTest, CachedLookFollowsEveryChange) {
+  struct Change {
+    const char* what;
+    std::function<void(CDeviceKeyButtonUI*)> apply;
+  } changes[] = {
+      {"background colour", [](CDeviceKeyButtonUI* b) { b->SetAttribute("bkcolor", "#FF204060"); }},
+      {"caption", [](CDeviceKeyButtonUI* b) { b->SetText("Esc"); }},
+      {"caption colour", [](CDeviceKeyButtonUI* b) {
+         b->SetText("Q");
+         b->SetAttribute("textcolor", "#FFFF8000");
+       }},
+      {"reassigned key", [](CDeviceKeyButtonUI* b) { b->SetDefaultFlag(0); }},
+      {"disabled", [](CDeviceKeyButtonUI* b) {
+         b->SetAttribute("disabledbkcolor", "#FF808080");
+         b->SetEnabled(false);
+       }},
+      {"pressed", [](CDeviceKeyButtonUI* b) {
+         b->SetAttribute("pushedbkcolor", "#FF00A0A0");
+         b->setDown(true);
+       }},
+      {"size", [](CDeviceKeyButtonUI* b) { b->resize(50, 30); }},
+      {"font", [](CDeviceKeyButtonUI* b) {
+         b->SetText("W");
+         QFont big = b->font();
+         big.setPixelSize(24);
+         b->setFont(big);
+       }},
+      {"overlay on", [](CDeviceKeyButtonUI* b) { b->SetLightOverlay(0x00FF00, 160, true); }},
+  };
+  for (const Change& change : changes) {
+    CDeviceKeyButtonUI* used = Make();
+    std::unique_ptr<QWidget> keepUsed = std::move(m_owner);
+    used->SetText("1");
+    used->SetLightOverlay(0x0000FF, 255, false);
+    (void)used->grab();  // its look is cached now
+    change.apply(used);
+    const QImage after = used->grab().toImage();
+
+    CDeviceKeyButtonUI* fresh = Make();
+    fresh->SetText("1");
+    change.apply(fresh);
+    EXPECT_EQ(after, fresh->grab().toImage()) << change.what;
+  }
 }
 
 TEST_F(KeyButtonTest, TintedImagesAreMadeOncePerColour) {
