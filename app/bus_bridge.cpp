@@ -5,6 +5,7 @@
 #include "app/app_messages.h"
 #include "platform/bus_names.h"
 #include "platform/debug_output.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 
@@ -19,17 +20,15 @@ bool CBusBridge::Start(const std::string& path, Handler handler, PeerNamedHandle
   m_named = std::move(named);
   QObject* context = m_pContext.get();
   auto onNamed = [this, context](int, const std::string& name) {
-    QMetaObject::invokeMethod(
-        context, [this, name]() {
-          if (m_named) m_named(name);
-        },
-        Qt::QueuedConnection);
+    PostToThreadOf(context, [this, name]() {
+      if (m_named) m_named(name);
+    });
   };
   return m_server.Start(path, [this, context](int peerId, const BusMessage& message) {
     // On the bus thread. Sound data are a stream: only the newest counts.
     bool replaceable = message.name == kCopyDataMessageName && (message.lParam == 1 || message.lParam == 2);
     if (m_inbox.Push(peerId, message, replaceable))
-      QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
+      PostToThreadOf(context, [this] { Deliver(); });
   }, onNamed);
 }
 

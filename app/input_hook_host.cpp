@@ -5,6 +5,7 @@
 #include <QEvent>
 
 #include "app/input_capture_window.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 
@@ -21,7 +22,7 @@ std::unique_ptr<IInputCapture> MakeSessionInputCapture(IClock& clock) {
 CInputHookHost::CInputHookHost(CDeviceHook::CaptureFactory factory, IClock& clock)
     : m_hook(factory ? std::move(factory) : [c = &clock] { return MakeSessionInputCapture(*c); },
              [](std::function<void()> work) {
-               QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+               PostToThreadOf(QCoreApplication::instance(), std::move(work));
              }) {
   m_hook.SetClock(clock);
   m_hook.SetPointerSource([](int* x, int* y) {

@@ -6,6 +6,7 @@
 #include "app/main_wnd.h"
 #include "app/message_box.h"
 #include "profile/save_failures.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 
@@ -17,20 +18,17 @@ void ShowSaveFailuresOver(CMainWnd* window) {
   QPointer<CMainWnd> target(window);
   SetSaveFailureListener([target](const SaveFailure& failure) {
     std::string reason = SaveFailureReason(failure);
-    QMetaObject::invokeMethod(
-        target.data(),
-        [target, reason] {
-          if (target.isNull()) return;
-          std::string text = target->Translate("message_text_26");
-          size_t at = text.find("%s");
-          if (at != std::string::npos) {
-            text.replace(at, 2, reason);
-          } else {
-            text += " " + reason;
-          }
-          ShowMessage(target.data(), {}, text, target->FittedDpi(), false, kMsgConfirmOnly);
-        },
-        Qt::QueuedConnection);
+    PostToThreadOf(target.data(), [target, reason] {
+      if (target.isNull()) return;
+      std::string text = target->Translate("message_text_26");
+      size_t at = text.find("%s");
+      if (at != std::string::npos) {
+        text.replace(at, 2, reason);
+      } else {
+        text += " " + reason;
+      }
+      ShowMessage(target.data(), {}, text, target->FittedDpi(), false, kMsgConfirmOnly);
+    });
   });
 }
 

@@ -20,6 +20,7 @@
 #include "ui/container.h"
 #include "ui/resource_manager.h"
 #include "ui/ui_string.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 namespace {
@@ -180,8 +181,7 @@ void CWindowUI::KillTimer(int id) {
 }
 
 void CWindowUI::PostWindowMessage(uint32_t message, int64_t wParam, int64_t lParam) {
-  QMetaObject::invokeMethod(
-      this, [this, message, wParam, lParam]() { HandleMessage(message, wParam, lParam); }, Qt::QueuedConnection);
+  PostToThreadOf(this, [this, message, wParam, lParam]() { HandleMessage(message, wParam, lParam); });
 }
 
 bool CWindowUI::SendWindowMessage(uint32_t message, int64_t wParam, int64_t lParam, int timeoutMs) {
@@ -194,20 +194,17 @@ bool CWindowUI::SendWindowMessage(uint32_t message, int64_t wParam, int64_t lPar
     bool result = false;
   };
   auto call = std::make_shared<Call>();
-  QMetaObject::invokeMethod(
-      this,
-      [this, call, message, wParam, lParam]() {
-        {
-          std::lock_guard<std::mutex> lock(call->mutex);
-          if (call->cancelled) return;
-        }
-        bool result = HandleMessage(message, wParam, lParam);
-        std::lock_guard<std::mutex> lock(call->mutex);
-        call->result = result;
-        call->finished = true;
-        call->done.notify_all();
-      },
-      Qt::QueuedConnection);
+  PostToThreadOf(this, [this, call, message, wParam, lParam]() {
+    {
+      std::lock_guard<std::mutex> lock(call->mutex);
+      if (call->cancelled) return;
+    }
+    bool result = HandleMessage(message, wParam, lParam);
+    std::lock_guard<std::mutex> lock(call->mutex);
+    call->result = result;
+    call->finished = true;
+    call->done.notify_all();
+  });
   std::unique_lock<std::mutex> lock(call->mutex);
   if (!call->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&call] { return call->finished; })) {
     call->cancelled = true;

@@ -15,6 +15,7 @@
 #include "ui/resource_manager.h"
 #include "ui/ui_string.h"
 #include "ui/window.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 namespace {
@@ -288,21 +289,15 @@ void CDevicePageUI::StartEntryTimer(int timerId, int intervalMs) {
     if (m_pOption) m_pOption->StartEntryTimer(timerId, intervalMs);
     return;
   }
-  QMetaObject::invokeMethod(
-      this,
-      [this, timerId, intervalMs]() {
-        if (m_pOption) m_pOption->StartEntryTimer(timerId, intervalMs);
-      },
-      Qt::QueuedConnection);
+  PostToThreadOf(this, [this, timerId, intervalMs]() {
+    if (m_pOption) m_pOption->StartEntryTimer(timerId, intervalMs);
+  });
 }
 
 void CDevicePageUI::PostToMainWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, message, wParam, lParam]() {
-        if (m_messageSink) m_messageSink(message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
-      },
-      Qt::QueuedConnection);
+  PostToThreadOf(this, [this, message, wParam, lParam]() {
+    if (m_messageSink) m_messageSink(message, static_cast<int64_t>(wParam), static_cast<int64_t>(lParam));
+  });
 }
 
 void CDevicePageUI::ShowPowerStatus(const uint8_t* status, size_t length) {
@@ -318,7 +313,7 @@ void CDevicePageUI::RunOnUiThread(std::function<void()> work) {
     work();
     return;
   }
-  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+  PostToThreadOf(this, std::move(work));
 }
 
 }  // namespace tarn

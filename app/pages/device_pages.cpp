@@ -24,6 +24,7 @@
 #include "ui/basic_controls.h"
 #include "ui/container.h"
 #include "ui/ui_string.h"
+#include "ui/post_to_thread.h"
 
 namespace tarn {
 namespace {
@@ -105,18 +106,15 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   // ---- discovery host ----
   HandOverResult HandOver(uint32_t message, int row, const CStopEvent& stop) override {
     auto state = std::make_shared<HandOverState>();
-    QMetaObject::invokeMethod(
-        context.get(),
-        [this, state, message, row]() {
-          std::lock_guard<std::mutex> lock(state->mutex);
-          if (state->cancelled) return;
-          if (held)
-            state->deferred = true;
-          else
-            self.HandleMessage(message, row, 0);
-          state->done.Set();
-        },
-        Qt::QueuedConnection);
+    PostToThreadOf(context.get(), [this, state, message, row]() {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      if (state->cancelled) return;
+      if (held)
+        state->deferred = true;
+      else
+        self.HandleMessage(message, row, 0);
+      state->done.Set();
+    });
     pollfd fds[2] = {{state->done.Fd(), POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
     while (!state->done.IsSet() && !stop.IsSet()) {
       if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -128,13 +126,10 @@ struct CDevicePages::Impl : public IDiscoveryHost {
   }
 
   void PostActivation() override {
-    QMetaObject::invokeMethod(
-        context.get(),
-        [this]() {
-          UpdateNoDevice();
-          if (activate) activate();
-        },
-        Qt::QueuedConnection);
+    PostToThreadOf(context.get(), [this]() {
+      UpdateNoDevice();
+      if (activate) activate();
+    });
   }
 
   // ---- lookups ----

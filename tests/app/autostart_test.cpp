@@ -13,6 +13,7 @@
 #include "app/autostart.h"
 #include "platform/paths.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/support/thread_sanitizer.h"
 
 namespace tarn {
 namespace {
@@ -25,6 +26,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(Autostart, EntryIsWrittenValidatedAndRemoved) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   const std::string path = AutostartEntryPath();
   ASSERT_EQ(path.rfind(ConfigHomeFolder(), 0), 0u) << path;
   std::filesystem::remove(path);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/battery_status.h"
+#include "tests/support/thread_sanitizer.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace tarn {
@@ -82,6 +83,7 @@ struct Reading {
 };
 
 TEST(BatteryStatus, NotifiesEachThresholdOncePerDischargeAndAFullCharge) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   test::App();
   PrivateBus bus;
   ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
@@ -135,6 +137,7 @@ TEST(BatteryStatus, NotifiesEachThresholdOncePerDischargeAndAFullCharge) {
 }
 
 TEST(BatteryStatus, BusWithoutNotificationServiceShowsNothing) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   test::App();
   PrivateBus bus;
   ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";

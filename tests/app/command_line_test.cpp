@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "tests/support/thread_sanitizer.h"
 
 namespace tarn {
 namespace {
@@ -54,6 +55,7 @@ TEST(CommandLine, ReadsOwnOptionsPassesToolkitOptionsRefusesTheRest) {
 // The real program: help and version need no display; a bad option ends
 // with a clear line and exit code 2 before any window.
 TEST(CommandLine, ProgramAnswersWithoutDisplay) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   struct Case {
     QStringList args;
     int exitCode;

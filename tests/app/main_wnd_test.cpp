@@ -43,6 +43,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 #include "tests/app/app_test_setup.h"
+#include "tests/support/thread_sanitizer.h"
 
 namespace tarn {
 namespace {
@@ -401,6 +402,7 @@ void SendPrepareForSleep(QDBusConnection& login, bool sleeping) {
 }
 
 TEST_F(MainWndFixture, SuspendAndResumeFromLogindWithAReplugBetween) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   PrivateDBus dbus;
   if (!dbus.Start()) GTEST_SKIP() << "dbus-daemon is not available (install the dbus package)";
   QDBusConnection login = dbus.Login();

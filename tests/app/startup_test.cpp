@@ -26,6 +26,7 @@
 #include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/app/app_test_setup.h"
+#include "tests/support/thread_sanitizer.h"
 
 #ifndef TARN_BINARY
 #error "TARN_BINARY must name the program"
@@ -85,6 +86,7 @@ QProcess* StartTarn(QObject* parent, bool debug) {
 }
 
 TEST(Startup, SecondStartActivatesTheFirstAndEndsWithoutWindow) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   test::App();
   CStartup startup;
   ASSERT_EQ(startup.Start(), CStartup::Result::Run);
@@ -118,6 +120,7 @@ TEST(Startup, SecondStartActivatesTheFirstAndEndsWithoutWindow) {
 }
 
 TEST(Startup, TwoProgramsOneWindowAndOrderlyEndOnSignal) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   test::App();
   QObject owner;
   QProcess* first = StartTarn(&owner, true);
@@ -377,6 +380,7 @@ TEST_F(MainWndTest, TrayMenuExitEndsTheProgram) {
 }
 
 TEST(DisplayCheck, SaysWhyNoWindowCanBeShown) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   struct Case {
     const char* platform;
     const char* display;

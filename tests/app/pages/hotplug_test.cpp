@@ -201,7 +201,7 @@ TEST(Hotplug, PlugCyclesLeaveNoDescriptorsOrThreads) {
       ASSERT_TRUE(test::WaitFor([&] { return f.Keyboard()->IsLightThreadRunning(); }));
     }
     f.keyboard.Unplug(KeyboardLink::Cable);
-    ASSERT_TRUE(test::WaitFor([&] { return !entry->IsShown() && !f.w.pages->KnownDevices().Row(1).Connected; }));
+    ASSERT_TRUE(test::WaitFor([&] { return !entry->IsShown() && !f.w.pages->KnownDevices().RowsSnapshot()[1].Connected; }));
   };
   cycle(true);  // warm up: the light thread and Qt's own helpers exist from here on
   test::Pump(100);

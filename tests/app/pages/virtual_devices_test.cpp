@@ -11,6 +11,7 @@
 #include "pages_test_support.h"
 #include "platform/paths.h"
 #include "ui/input_controls.h"
+#include "tests/support/thread_sanitizer.h"
 
 namespace tarn {
 namespace {
@@ -64,7 +65,7 @@ TEST(VirtualDevices, BothLinksGiveTheKeyboardOnItsCable) {
     CVantorUSBDevice* keyboard = w.pages->PageForRow(1)->GetDevice();
     EXPECT_TRUE(test::WaitFor([&] {
       return w.pages->CurrentDevice() == keyboard && keyboard->m_cmdChannel.IsOpen() &&
-             w.pages->KnownDevices().Row(2).Connected;
+             w.pages->KnownDevices().RowsSnapshot()[2].Connected;
     }));
     EXPECT_FALSE(keyboard->m_cmdChannel.IsReceiverMode());
     EXPECT_EQ(keyboard->m_cmdChannel.m_hidWired.Attributes().VersionNumber, 0x0100);  // no version given
@@ -87,6 +88,7 @@ TEST(VirtualDevices, ChosenHidVersionIsWhatTheLinkReports) {
 }
 
 TEST(VirtualDevices, ToolServesTheKeyboardFromAnotherProcess) {
+  TARN_SKIP_QPROCESS_UNDER_TSAN();
   const char* home = std::getenv("TARN_TEST_HOME");
   const std::string dir = std::string(home ? home : "/tmp") + "/vkbd";
   EnsureFolder(dir);
