@@ -14,9 +14,14 @@
 //                                (default 10 min); resident memory at the end
 //                                within 5 % of minute one.
 //
+// The keyboard is the emulated one served by tarn-vkbd in a process of its
+// own, as a real keyboard is not part of the program: the figures are the
+// program's, and the model's own CPU is printed beside them.
+//
 // Run it under a display (xvfb-run) for figures that include painting.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -28,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "app/keyboard_page/keyboard_page_ui.h"
@@ -80,20 +87,51 @@ long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Percent of one core that the whole process used over `seconds`.
-double MeasureCpu(int seconds) {
+// User and system time of another process, in seconds (0 when unreadable).
+double ChildCpuSeconds(qint64 pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // Fields after the command name, which is in parentheses and may hold spaces.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::strtoull(field.c_str(), nullptr, 10);
+    if (i == 15) system = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct CpuShare {
+  double program = 0;  // percent of one core
+  double model = 0;    // the keyboard model's process
+};
+
+// Percent of one core that the program and the keyboard model used over `seconds`.
+CpuShare MeasureCpu(int seconds, qint64 modelPid) {
   const double before = ProcessCpuSeconds();
+  const double modelBefore = ChildCpuSeconds(modelPid);
   QElapsedTimer wall;
   wall.start();
   RunEventLoopFor(seconds * 1000);
-  return 100.0 * (ProcessCpuSeconds() - before) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+  const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  return {100.0 * (ProcessCpuSeconds() - before) / elapsed,
+          100.0 * (ChildCpuSeconds(modelPid) - modelBefore) / elapsed};
 }
 
 class CBench {
  public:
   bool Start(int argc, char** argv) {
-    char option[] = "--virtual-keyboard=cable";
-    char* options[] = {argv[0], option, nullptr};
+    const std::string dir = RuntimeFolder() + "vkbd";
+    m_model.start(TARN_VKBD, {QString::fromStdString("--dir=" + dir), "--plug=cable"});
+    if (!m_model.waitForStarted() || !m_model.waitForReadyRead(5000) || !m_model.readLine().startsWith("serving ")) {
+      std::fprintf(stderr, "tarn-vkbd did not serve the keyboard\n");
+      return false;
+    }
+    std::string dirOption = "--virtual-dir=" + dir;
+    char* options[] = {argv[0], dirOption.data(), nullptr};
     if (!SetUpVirtualDevices(2, options)) {
       std::fprintf(stderr, "virtual keyboard: %s\n", VirtualDevicesError().c_str());
       return false;
@@ -171,8 +209,12 @@ class CBench {
     int code = m_startup.Exec();
     m_startup.Shutdown();
     TearDownVirtualDevices();
+    m_model.write("quit\n");
+    if (!m_model.waitForFinished(5000)) m_model.kill();
     return code;
   }
+
+  qint64 ModelPid() const { return m_model.processId(); }
 
  private:
   void FeedSound() {
@@ -184,6 +226,7 @@ class CBench {
     device->OnAudioSpectrum(values, kSpectrumBands);
   }
 
+  QProcess m_model;  // the emulated keyboard
   CStartup m_startup;
   CMainWnd* m_wnd = nullptr;
   CKeyboardPageUI* m_page = nullptr;
@@ -193,14 +236,11 @@ class CBench {
   int m_nSoundStep = 0;
 };
 
-bool Report(const char* what, double percent, double baseline, double goal) {
-  const bool ok = percent < goal;
-  if (baseline >= 0) {
-    std::printf("%-40s %7.2f %% of a core   (before %6.2f %%, goal < %.1f %%) %s\n", what, percent, baseline, goal,
-                ok ? "ok" : "MISSED");
-  } else {
-    std::printf("%-40s %7.2f %% of a core   (goal < %.1f %%) %s\n", what, percent, goal, ok ? "ok" : "MISSED");
-  }
+bool Report(const char* what, const CpuShare& share, double baseline, double goal) {
+  const bool ok = share.program < goal;
+  std::printf("%-40s %7.2f %% of a core   (", what, share.program);
+  if (baseline >= 0) std::printf("before %6.2f %%, ", baseline);
+  std::printf("goal < %.1f %%; keyboard model %.2f %%) %s\n", goal, share.model, ok ? "ok" : "MISSED");
   std::fflush(stdout);
   return ok;
 }
@@ -226,11 +266,11 @@ int RunCpu(CBench& bench, int seconds) {
     double baseline = -1;
     if (phase.shown) {
       bench.OldRepaint(true);
-      baseline = MeasureCpu(seconds);
+      baseline = MeasureCpu(seconds, bench.ModelPid()).program;
       bench.OldRepaint(false);
       RunEventLoopFor(500);
     }
-    ok &= Report(phase.name, MeasureCpu(seconds), baseline, phase.goal);
+    ok &= Report(phase.name, MeasureCpu(seconds, bench.ModelPid()), baseline, phase.goal);
   }
   return ok ? 0 : 1;
 }
