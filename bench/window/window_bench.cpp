@@ -1,6 +1,7 @@
 // The program as a user runs it, with the virtual keyboard on the cable.
 //
-//   bench_window cpu [seconds]   the whole process's CPU over each phase
+//   bench_window cpu [seconds [phase]]
+//                                the whole process's CPU over each phase
 //                                (default 30 s): a still hardware light mode
 //                                with the window shown, the same hidden, an
 //                                animated one shown and hidden, mode 29
@@ -10,6 +11,8 @@
 //                                Baseline from the same run: the shown phases
 //                                again with the whole page repainted on every
 //                                5 ms light tick, as the window used to.
+//                                With a phase, only the phases whose name
+//                                holds it ("streaming", "hidden").
 //   bench_window soak [minutes]  the window shown and the keyboard streaming
 //                                (default 10 min); resident memory at the end
 //                                within 5 % of minute one.
@@ -245,7 +248,7 @@ bool Report(const char* what, const CpuShare& share, double baseline, double goa
   return ok;
 }
 
-int RunCpu(CBench& bench, int seconds) {
+int RunCpu(CBench& bench, int seconds, const std::string& only) {
   struct Phase {
     const char* name;
     uint8_t mode;
@@ -261,6 +264,7 @@ int RunCpu(CBench& bench, int seconds) {
   };
   bool ok = true;
   for (const Phase& phase : phases) {
+    if (!only.empty() && std::string(phase.name).find(only) == std::string::npos) continue;
     bench.SetMode(phase.mode);
     bench.Show(phase.shown);
     double baseline = -1;
@@ -300,7 +304,7 @@ int RunSoak(CBench& bench, int minutes) {
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "cpu";
   if (what != "cpu" && what != "soak") {
-    std::fprintf(stderr, "usage: bench_window cpu [seconds] | soak [minutes]\n");
+    std::fprintf(stderr, "usage: bench_window cpu [seconds [phase]] | soak [minutes]\n");
     return 2;
   }
   const int amount = argc > 2 ? std::max(1, std::atoi(argv[2])) : (what == "cpu" ? 30 : 10);
@@ -310,7 +314,7 @@ int main(int argc, char** argv) {
 
   CBench bench;
   if (!bench.Start(argc, argv)) return 1;
-  int result = what == "cpu" ? RunCpu(bench, amount) : RunSoak(bench, amount);
+  int result = what == "cpu" ? RunCpu(bench, amount, argc > 3 ? argv[3] : "") : RunSoak(bench, amount);
   int code = bench.Finish();
   return result != 0 || code != 0 ? 1 : 0;
 }
