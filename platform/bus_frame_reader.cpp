@@ -2,23 +2,12 @@
 
 namespace tarn {
 
-uint8_t* CBusFrameReader::Reserve(size_t size) {
+void CBusFrameReader::Append(const uint8_t* data, size_t size) {
   if (m_start > 0) {
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
     m_start = 0;
   }
-  m_reserved = m_buffer.size();
-  m_buffer.resize(m_reserved + size);
-  return m_buffer.data() + m_reserved;
-}
-
-void CBusFrameReader::Commit(size_t used) {
-  if (m_reserved + used < m_buffer.size()) m_buffer.resize(m_reserved + used);
-}
-
-void CBusFrameReader::Append(const uint8_t* data, size_t size) {
-  uint8_t* room = Reserve(size);
-  for (size_t i = 0; i < size; ++i) room[i] = data[i];
+  m_buffer.insert(m_buffer.end(), data, data + size);
 }
 
 CBusFrameReader::Result CBusFrameReader::Next(BusMessage& message, uint32_t* announced) {

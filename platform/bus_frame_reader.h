@@ -20,9 +20,6 @@ class CBusFrameReader {
     Malformed,  // a frame whose fields disagree: the stream is useless
   };
 
-  // Room for up to size more bytes; Commit says how many were written there.
-  uint8_t* Reserve(size_t size);
-  void Commit(size_t used);
   void Append(const uint8_t* data, size_t size);
 
   // The next message; announced receives the length a TooLarge frame claimed.
@@ -32,8 +29,7 @@ class CBusFrameReader {
 
  private:
   std::vector<uint8_t> m_buffer;
-  size_t m_start = 0;     // first byte not parsed yet
-  size_t m_reserved = 0;  // size before the last Reserve
+  size_t m_start = 0;  // first byte not parsed yet
 };
 
 }  // namespace tarn

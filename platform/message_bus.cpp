@@ -1,6 +1,7 @@
 #include "platform/message_bus.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -74,6 +75,7 @@ bool CMessageBusServer::Start(const std::string& path, Handler handler, PeerName
   m_handler = std::move(handler);
   m_named = std::move(named);
   m_acceptPausedUntil = {};
+  m_readChunk.resize(kReadChunk);
   m_stop.Reset();
   m_thread = std::thread([this] { Run(); });
   return true;
@@ -109,8 +111,12 @@ int CMessageBusServer::PollTimeoutMs() const {
 }
 
 void CMessageBusServer::Run() {
+  // Made once at their largest: grown amid a crowd of peers, they would be
+  // live blocks that keep the allocator from giving back what the crowd used.
   std::vector<pollfd> fds;
   std::vector<int> ids;
+  fds.reserve(kMaxBusPeers + 3);
+  ids.reserve(kMaxBusPeers);
   for (;;) {
     fds.clear();
     ids.clear();
@@ -125,7 +131,7 @@ void CMessageBusServer::Run() {
       std::lock_guard<std::mutex> lock(m_peersMutex);
       for (auto& [id, peer] : m_peers) {
         short events = POLLIN;
-        if (peer->outbox.size() > peer->outboxStart) events |= POLLOUT;
+        if (!peer->outbox.empty()) events |= POLLOUT;
         fds.push_back({peer->fd, events, 0});
         ids.push_back(id);
       }
@@ -222,9 +228,13 @@ void CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
   size_t taken = 0;
   std::string failure;
   while (taken < kReadSlice) {
-    uint8_t* room = peer.reader.Reserve(kReadChunk);
-    ssize_t got = ::recv(peer.fd, room, kReadChunk, MSG_DONTWAIT);
-    peer.reader.Commit(got > 0 ? static_cast<size_t>(got) : 0);
+    ssize_t got = ::recv(peer.fd, m_readChunk.data(), m_readChunk.size(), MSG_DONTWAIT);
+    if (got > 0) {
+      // Parsed chunk by chunk, the peer's buffer holds at most one chunk and
+      // one unfinished frame.
+      peer.reader.Append(m_readChunk.data(), static_cast<size_t>(got));
+      ParseInbox(peerId, peer);
+    }
     if (got == 0) {
       failure = "it closed the connection";
       break;
@@ -237,7 +247,6 @@ void CMessageBusServer::ReadFrom(int peerId, Peer& peer) {
     taken += static_cast<size_t>(got);
     peer.lastHeard = Clock::now();
   }
-  ParseInbox(peerId, peer);
   if (!failure.empty()) {
     std::lock_guard<std::mutex> lock(m_peersMutex);
     if (peer.dropReason.empty()) peer.dropReason = failure;
@@ -291,8 +300,9 @@ void CMessageBusServer::ParseInbox(int peerId, Peer& peer) {
 
 void CMessageBusServer::WriteTo(Peer& peer) {
   std::lock_guard<std::mutex> lock(m_peersMutex);
-  while (peer.outbox.size() > peer.outboxStart && peer.dropReason.empty()) {
-    ssize_t sent = ::send(peer.fd, peer.outbox.data() + peer.outboxStart, peer.outbox.size() - peer.outboxStart,
+  while (!peer.outbox.empty() && peer.dropReason.empty()) {
+    const std::vector<uint8_t>& front = peer.outbox.front();
+    ssize_t sent = ::send(peer.fd, front.data() + peer.outboxStart, front.size() - peer.outboxStart,
                           MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
@@ -300,41 +310,47 @@ void CMessageBusServer::WriteTo(Peer& peer) {
       break;
     }
     peer.outboxStart += static_cast<size_t>(sent);
-  }
-  if (peer.outboxStart == peer.outbox.size()) {
-    peer.outbox.clear();
-    peer.outboxStart = 0;
+    peer.outboxBytes -= static_cast<size_t>(sent);
+    if (peer.outboxStart == front.size()) {
+      peer.outbox.pop_front();
+      peer.outboxStart = 0;
+    }
   }
 }
 
 bool CMessageBusServer::Queue(Peer& peer, const std::vector<uint8_t>& frame) {
   if (!peer.dropReason.empty()) return false;
-  size_t pending = peer.outbox.size() - peer.outboxStart;
-  if (pending + frame.size() > kBusSendQueueLimit) {
+  if (peer.outboxBytes + frame.size() > kBusSendQueueLimit) {
     peer.dropReason = "its send queue overflowed (it does not read)";
     return false;
   }
-  if (peer.outboxStart > peer.outbox.size() / 2) {
-    peer.outbox.erase(peer.outbox.begin(), peer.outbox.begin() + static_cast<std::ptrdiff_t>(peer.outboxStart));
-    peer.outboxStart = 0;
-  }
-  peer.outbox.insert(peer.outbox.end(), frame.begin(), frame.end());
+  peer.outbox.push_back(frame);
+  peer.outboxBytes += frame.size();
   return true;
 }
 
 void CMessageBusServer::DropMarked() {
-  std::lock_guard<std::mutex> lock(m_peersMutex);
-  for (auto it = m_peers.begin(); it != m_peers.end();) {
-    Peer& peer = *it->second;
-    if (peer.dropReason.empty()) {
-      ++it;
-      continue;
+  {
+    std::lock_guard<std::mutex> lock(m_peersMutex);
+    for (auto it = m_peers.begin(); it != m_peers.end();) {
+      Peer& peer = *it->second;
+      if (peer.dropReason.empty()) {
+        ++it;
+        continue;
+      }
+      DebugOutputF("message bus: peer %d (%s) dropped: %s", it->first,
+                   peer.name.empty() ? "anonymous" : peer.name.c_str(), peer.dropReason.c_str());
+      ::close(peer.fd);
+      it = m_peers.erase(it);
+      ++m_droppedSinceTrim;
     }
-    DebugOutputF("message bus: peer %d (%s) dropped: %s", it->first, peer.name.empty() ? "anonymous" : peer.name.c_str(),
-                 peer.dropReason.c_str());
-    ::close(peer.fd);
-    it = m_peers.erase(it);
+    if (m_droppedSinceTrim < kMaxBusPeers || m_peers.size() > 1) return;
   }
+  // A crowd of peers as large as the limit has come and gone: what it made
+  // the bus use is free, but the allocator keeps it in this thread's arena
+  // unless asked to give it back. Rare, and cheap on the bus's small heap.
+  m_droppedSinceTrim = 0;
+  ::malloc_trim(0);
 }
 
 bool CMessageBusServer::SendTo(int peerId, const BusMessage& message) {

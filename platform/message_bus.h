@@ -15,6 +15,7 @@
 // pushes out its own members and not a peer that connected amid it and asked.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,8 +74,11 @@ class CMessageBusServer {
     Clock::time_point partialSince;   // when the unfinished frame began
     Clock::time_point lastHeard;      // from its connection on
     bool spoke = false;               // a whole frame came from it
-    std::vector<uint8_t> outbox;
-    size_t outboxStart = 0;           // first byte not sent yet
+    // Frames waiting to be sent, each its own small block: a queue that
+    // grew and emptied leaves no large block behind for the allocator to keep.
+    std::deque<std::vector<uint8_t>> outbox;
+    size_t outboxStart = 0;           // first byte of the front frame not sent yet
+    size_t outboxBytes = 0;           // bytes waiting in all
     std::string dropReason;           // set: the bus thread drops it
   };
   void Run();
@@ -89,6 +93,9 @@ class CMessageBusServer {
   void Wake();
 
   std::string m_path;
+  // What a read takes from a socket first: only the bytes a peer sent are
+  // then kept with it, so an idle or closing peer holds no read buffer.
+  std::vector<uint8_t> m_readChunk;
   int m_listenFd = -1;
   int m_wakeFd = -1;
   Clock::time_point m_acceptPausedUntil;
@@ -99,6 +106,7 @@ class CMessageBusServer {
   mutable std::mutex m_peersMutex;
   std::map<int, std::shared_ptr<Peer>> m_peers;
   int m_nextPeerId = 1;
+  int m_droppedSinceTrim = 0;  // the bus thread's
 };
 
 // The connecting side: what another program links to (library tarn_bus_client).

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "platform/message_bus.h"
+#include <malloc.h>
+static void MI(const char* w){{std::ifstream st("/proc/self/status");std::string l;while(std::getline(st,l)) if(l.rfind("RssAnon",0)==0) std::fprintf(stderr,"XX %s %s\n",w,l.c_str());} malloc_info(0,stderr);}
 
 namespace {
 
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
   };
   if (ask(2000) < 0) return 2;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  MI("before");
   const double before = ResidentMiB();
 
   // The crowd comes twice: what the first visit leaves must not pile up.
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 500 && server.PeerCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    MI("after");
     afterVisit = ResidentMiB();
     left = std::max(left, server.PeerCount());
   }
