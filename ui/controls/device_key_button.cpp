@@ -1,9 +1,9 @@
 #include "ui/controls/device_key_button.h"
 
-#include <QStyleOptionButton>
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOption>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
   if (underMouse()) state |= QStyle::State_MouseOver;
   if (hasFocus()) state |= QStyle::State_HasFocus;
   if (isActiveWindow()) state |= QStyle::State_Active;
-  const LookKey key{size(),       devicePixelRatioF(), state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
+  const LookKey key{size(), devicePixelRatioF(), state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
                     m_bLightShown};
   if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
   QPainter painter(this);
