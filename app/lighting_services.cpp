@@ -110,6 +110,7 @@ void CLightingServices::StartSyncLight() {
       Store(*device, state);
     }
   }
+  m_sync.Wake();  // the common effect starts now, not at the idle thread's next look
 }
 
 // ---------------------------------------------------------------- game events

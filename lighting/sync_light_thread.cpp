@@ -54,7 +54,9 @@ void CSyncLightThread::Loop(const CStopEvent& stop) {
     std::vector<CVantorUSBDevice*> devices = TakingPart();
     if (devices.empty()) {
       m_idleWaits.fetch_add(1, std::memory_order_relaxed);
-      if (stop.Wait(kIdleWaitMs)) break;
+      const int woken = WaitForEither(stop, m_wake, kIdleWaitMs);
+      if (woken == 1) break;
+      if (woken == 2) m_wake.Reset();
       continue;
     }
     const SyncLightParams params = Params();

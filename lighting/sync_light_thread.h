@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device/worker_thread.h"
+#include "platform/stop_event.h"
 #include "lighting/sync_light.h"
 #include "platform/clock.h"
 
@@ -36,6 +37,9 @@ class CSyncLightThread {
   void SetDevices(std::vector<CVantorUSBDevice*> devices);
   void SetParams(const SyncLightParams& params);
   SyncLightParams Params() const;
+  // Devices have just joined: the idle thread looks at once instead of at
+  // the end of its idle wait.
+  void Wake() { m_wake.Set(); }
 
   // Steps run so far and idle seconds waited, for tests and benchmarks.
   uint64_t Steps() const { return m_steps.load(); }
@@ -54,6 +58,7 @@ class CSyncLightThread {
   std::vector<CVantorUSBDevice*> m_devices;
   std::atomic<uint64_t> m_steps{0};
   std::atomic<uint64_t> m_idleWaits{0};
+  CStopEvent m_wake;
   CWorkerThread m_worker;
 };
 

@@ -52,4 +52,14 @@ bool CStopEvent::Wait(int timeoutMs) const {
   }
 }
 
+int WaitForEither(const CStopEvent& first, const CStopEvent& second, int timeoutMs) {
+  pollfd entries[2] = {{first.Fd(), POLLIN, 0}, {second.Fd(), POLLIN, 0}};
+  int ready;
+  do {
+    ready = ::poll(entries, 2, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return 0;
+  return (entries[0].revents & POLLIN) != 0 ? 1 : 2;
+}
+
 }  // namespace tarn

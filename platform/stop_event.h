@@ -23,4 +23,8 @@ class CStopEvent {
   int m_fd;
 };
 
+// Waits up to timeoutMs (negative: without limit) for either event: 0 when
+// neither is set by then, 1 the first, 2 the second (the first when both).
+int WaitForEither(const CStopEvent& first, const CStopEvent& second, int timeoutMs);
+
 }  // namespace tarn

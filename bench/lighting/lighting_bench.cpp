@@ -90,9 +90,11 @@ void SyncThreadCpu() {
   const double idle = CpuShare(3000ms);
   a.device.m_cmdChannel.m_bSyncLight = 1;
   b.device.m_cmdChannel.m_bSyncLight = 1;
-  // The thread looks for devices taking part once a second while idle: the
-  // window starts at its first step, not in the middle of that wait.
+  // The thread looks for devices taking part once a second while idle, or
+  // when woken as the lighting services wake it; the window starts at its
+  // first step either way.
   const auto flagged = Clock::now();
+  thread.Wake();
   const uint64_t idleSteps = thread.Steps();
   while (thread.Steps() == idleSteps && Clock::now() - flagged < 2s) std::this_thread::sleep_for(1ms);
   const double startMs = std::chrono::duration<double, std::milli>(Clock::now() - flagged).count();
@@ -104,7 +106,7 @@ void SyncThreadCpu() {
   const double expected = 3.0 * light::kLightTicksPerSecond / light::BlinkPeriodOf(4);
   std::printf(
       "sync-light thread, two keyboards synchronised (breathing, fastest): %.3f %% of one core (goal < 1 %%), %llu "
-      "steps in 3 s (%.1f at %u light ticks a second, a step every %u ticks); first step %.0f ms after the flags\n",
+      "steps in 3 s (%.1f at %u light ticks a second, a step every %u ticks); first step %.0f ms after the flags and the wake\n",
       synced, static_cast<unsigned long long>(steps), expected, light::kLightTicksPerSecond, light::BlinkPeriodOf(4),
       startMs);
   std::printf("sync-light thread, none taking part: %.3f %% of one core (goal < 0.05 %%)\n", idle);

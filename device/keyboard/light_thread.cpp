@@ -1,8 +1,5 @@
 #include "device/keyboard/light_thread.h"
 
-#include <poll.h>
-
-#include <cerrno>
 #include <chrono>
 
 #include "device/keyboard/light_engine.h"
@@ -73,14 +70,10 @@ bool CKeyboardLightThread::Wanted() const {
 }
 
 bool CKeyboardLightThread::Sleep(int ms) {
-  pollfd entries[2] = {{m_stop.Fd(), POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
-  int ready;
-  do {
-    ready = ::poll(entries, 2, ms);
-  } while (ready < 0 && errno == EINTR);
+  const int woken = WaitForEither(m_stop, m_wake, ms);
   m_wakeUps.fetch_add(1, std::memory_order_relaxed);
-  if (ready > 0 && (entries[1].revents & POLLIN) != 0) m_wake.Reset();
-  return ready > 0 && (entries[0].revents & POLLIN) != 0;
+  if (woken == 2) m_wake.Reset();
+  return woken == 1;
 }
 
 void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {

@@ -93,5 +93,19 @@ TEST_F(SyncLightThreadTest, IdlesWithoutDevicesAndStopsAtOnce) {
   EXPECT_EQ(m_devices[0].GetLedColor(0), 0u);
 }
 
+// Devices joining while the thread idles are stepped at once when it is
+// woken, not at the end of its idle second.
+TEST_F(SyncLightThreadTest, AWakeEndsTheIdleWait) {
+  m_thread.SetDevices({&m_devices[0], &m_devices[1]});
+  m_thread.SetParams(SyncLightParams{kSyncStatic, 4, 4, 0, 0, 10, 20, 30});
+  m_thread.Start();
+  ASSERT_TRUE(WaitFor([&] { return m_thread.IdleWaits() > 0; }));
+  const uint64_t idle = m_thread.IdleWaits();
+  ASSERT_TRUE(WaitFor([&] { return m_thread.IdleWaits() > idle; }));  // a new idle second has just begun
+  m_devices[0].m_cmdChannel.m_bSyncLight = 1;
+  m_thread.Wake();
+  EXPECT_TRUE(WaitFor([&] { return m_thread.Steps() > 0; }, CSyncLightThread::kIdleWaitMs / 2));
+}
+
 }  // namespace
 }  // namespace tarn::lighting
