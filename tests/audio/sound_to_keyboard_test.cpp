@@ -41,6 +41,9 @@ class SoundToKeyboard : public ::testing::Test {
     ASSERT_TRUE(m_device.OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node)));
     m_device.OnDeviceConnected();
     m_device.SetControlLight(true);
+    // As a connect in the program does: the frames stream from here on, so
+    // the light thread draws for them.
+    m_device.StartLightFrames();
     // The host-light command runs on the device's worker.
     while (m_device.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     LightState light = m_device.CurrentLightState();
