@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -13,7 +14,11 @@ constexpr double kFallbackRefreshRate = 60.0;
 bool IsOnScreen(const QWidget* widget) {
   if (widget == nullptr || !widget->isVisible()) return false;
   const QWidget* window = widget->window();
-  return window != nullptr && !window->isMinimized();
+  if (window == nullptr || window->isMinimized()) return false;
+  // A window the display has unmapped (another desktop, a window manager
+  // that hides rather than minimises) stays visible to Qt but is not exposed.
+  const QWindow* handle = window->windowHandle();
+  return handle == nullptr || handle->isExposed();
 }
 
 int ScreenFrameIntervalMs(const QWidget* widget) {

@@ -5,8 +5,8 @@
 
 namespace tarn {
 
-// Shown, inside a window that is mapped and not minimised (a window hidden
-// to the notification area hides every control in it).
+// Shown, inside a window that is mapped, exposed and not minimised (a window
+// hidden to the notification area hides every control in it).
 bool IsOnScreen(const QWidget* widget);
 
 // Milliseconds per frame of the widget's screen (60 Hz when the screen does

@@ -1,6 +1,8 @@
 // The keyboard page: which buttons the picture gives, what the key buttons
 // show for each function, the on-screen lights, and refreshes that the
 // keyboard's notifications ask for.
+#include <QTest>
+
 #include <thread>
 
 #include "macro/macro_list.h"
@@ -247,6 +249,7 @@ TEST_F(KeyboardPageTest, LedButtonsPaintNothingWhileTheWindowCannotBeSeen) {
     EXPECT_EQ(esc->GetLightOpacity(), 128);
     // Seen again, the changed LED catches up with one repaint.
     m_window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     Device().RefreshLights();
     ASSERT_TRUE(test::WaitFor([&] { return m_page->LightRepaintCount() == repaints + 1; }));
     EXPECT_EQ(esc->GetLightOpacity(), 40);
