@@ -12,7 +12,7 @@
 //                                again with the whole page repainted on every
 //                                5 ms light tick, as the window used to.
 //                                With a phase, only the phases whose name
-//                                holds it ("streaming", "hidden").
+//                                starts so ("hardware", "animated", "mode 29").
 //   bench_window soak [minutes]  the window shown and the keyboard streaming
 //                                (default 10 min); resident memory at the end
 //                                within 5 % of minute one.
@@ -264,7 +264,7 @@ int RunCpu(CBench& bench, int seconds, const std::string& only) {
   };
   bool ok = true;
   for (const Phase& phase : phases) {
-    if (!only.empty() && std::string(phase.name).find(only) == std::string::npos) continue;
+    if (!only.empty() && std::string(phase.name).rfind(only, 0) != 0) continue;
     bench.SetMode(phase.mode);
     bench.Show(phase.shown);
     double baseline = -1;
