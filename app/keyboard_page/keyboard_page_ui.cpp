@@ -135,7 +135,7 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
 void CKeyboardPageUI::FlushLights() {
   // The changed buttons are repainted as one rectangle of the picture: Qt
   // merges, clips and flushes every rectangle of a region on its own, and a
-  // region of a hundred small LEDs cost more than repainting the whole
+  // region of a hundred small LEDs costs more than repainting the whole
   // rectangle from the buttons' cached looks.
   std::map<QWidget*, QRect> changed;
   bool any = false;

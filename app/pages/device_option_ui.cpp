@@ -1,9 +1,8 @@
 #include "app/pages/device_option_ui.h"
 
-#include <algorithm>
-
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
