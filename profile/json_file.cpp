@@ -164,6 +164,36 @@ bool HasRawStrings(const Json::Value& value) {
   return false;
 }
 
+// The writer takes a comment that ends in a space for the indentation of the
+// next line and goes on on the comment's line: the bracket after a value
+// commented "// note " would vanish into the comment, and the file would not
+// read again. Such comments are written without their trailing blanks.
+constexpr Json::CommentPlacement kCommentPlacements[] = {Json::commentBefore, Json::commentAfterOnSameLine,
+                                                         Json::commentAfter};
+
+bool EndsInBlank(const std::string& comment) {
+  return !comment.empty() && (comment.back() == ' ' || comment.back() == '\t');
+}
+
+bool HasBlankEndedComments(const Json::Value& value) {
+  for (Json::CommentPlacement placement : kCommentPlacements)
+    if (value.hasComment(placement) && EndsInBlank(value.getComment(placement))) return true;
+  for (const Json::Value& member : value)
+    if (HasBlankEndedComments(member)) return true;
+  return false;
+}
+
+void TrimCommentEnds(Json::Value& value) {
+  for (Json::CommentPlacement placement : kCommentPlacements) {
+    if (!value.hasComment(placement)) continue;
+    std::string comment = value.getComment(placement);
+    if (!EndsInBlank(comment)) continue;
+    while (EndsInBlank(comment)) comment.pop_back();
+    value.setComment(comment, placement);
+  }
+  for (Json::Value& member : value) TrimCommentEnds(member);
+}
+
 std::string QuotedRaw(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -198,9 +228,12 @@ std::string FormatStyledJson(const Json::Value& value) {
   // A control character starts the marker, so no text of ours looks like it.
   const std::string marker = "\x1ftarn-raw-" + std::to_string(reinterpret_cast<uintptr_t>(&raw)) + "-";
   std::string text;
-  if (HasRawStrings(value)) {
+  const bool rawStrings = HasRawStrings(value);
+  const bool blankEndedComments = HasBlankEndedComments(value);
+  if (rawStrings || blankEndedComments) {
     Json::Value copy = value;
-    SwapOutRawStrings(copy, marker, raw);
+    if (blankEndedComments) TrimCommentEnds(copy);
+    if (rawStrings) SwapOutRawStrings(copy, marker, raw);
     text = StyledText(copy);
   } else {
     text = StyledText(value);

@@ -59,6 +59,30 @@ TEST(JsonFile, RewritingKeepsSingleCrLfInComments) {
   EXPECT_NE(text.find("// note\r\n"), std::string::npos) << text;
 }
 
+// A comment that ends in blanks must not swallow the bracket or member the
+// writer puts after it.
+TEST(JsonFile, CommentsEndingInBlanksDoNotSwallowWhatFollows) {
+  using namespace std::string_literals;
+  const std::string documents[] = {
+      "{\r\n   \"a\" : [\r\n      {\r\n         \"b\" : \"x\" // note  \r\n      }\r\n   ]\r\n}\r\n",
+      "{\r\n   \"a\" : 1, // tab\t\r\n   \"b\" : 2 // last \r\n}\r\n",
+      "// before \r\n{\r\n   \"a\" : 1\r\n}\r\n// after \r\n",
+      "{\n \"a\" : \"x\" //x\x01\0  \n}\n"s,
+  };
+  std::string path = ScratchFolder() + "blank_comment.json";
+  for (const std::string& document : documents) {
+    Json::Value first;
+    ASSERT_TRUE(ParseJsonText(document, first)) << document;
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(WriteJsonFile(first, path), 0);
+      Json::Value again;
+      ASSERT_TRUE(ParseJsonText(ReadText(path), again)) << ReadText(path);
+      EXPECT_EQ(again, first) << ReadText(path);
+      first = again;
+    }
+  }
+}
+
 TEST(JsonFile, ReaderGivesNullForAnythingThatIsNotWholeJson) {
   std::string folder = ScratchFolder();
   struct Case {
