@@ -18,23 +18,14 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "app/startup.h"
+#include "bench/event_pump.h"
 #include "bench/program_home.h"
 #include "platform/paths.h"
 
 namespace {
 
 using namespace tarn;
-
-template <class Fn>
-bool PumpUntil(Fn done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
+using bench::PumpUntil;
 
 double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
@@ -67,9 +58,9 @@ int main(int argc, char** argv) {
   }
   CMainWnd* wnd = startup.GetMainWnd();
   // "windowinit" hides the window until the first device scan has finished.
-  bool shown = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->isVisible(); }, 10000);
+  bool shown = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->isVisible(); }, 10000, 1);
   double startMs = Ms(timer);
-  bool keyboard = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->Pages()->CurrentPage() != nullptr; }, 10000);
+  bool keyboard = PumpUntil([wnd] { return wnd->Pages() != nullptr && wnd->Pages()->CurrentPage() != nullptr; }, 10000, 1);
   double keyboardMs = Ms(timer);
   ok &= shown && Report("start to window shown", startMs, 1000);
   std::printf("%-44s %9.1f ms\n", "start to keyboard page current", keyboard ? keyboardMs : -1.0);

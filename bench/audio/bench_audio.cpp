@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/band_layout.h"
+#include "bench/process_cpu.h"
 #include "audio/pulse_capture.h"
 #include "audio/sound_analyzer.h"
 #include "tests/audio/child_process.h"
@@ -28,25 +27,13 @@ namespace {
 using namespace tarn::audio;
 using namespace tarn::audio::test;
 using Clock = std::chrono::steady_clock;
+using tarn::bench::ProcessCpuSeconds;
 
 constexpr unsigned kRate = 60;
 constexpr int kCpuSeconds = 8;
 constexpr int kTones = 12;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// CPU seconds a process's threads have run, from the scheduler's counts in
-// /proc (nanoseconds, where utime and stime count whole clock ticks).
-double ProcessCpuSeconds(pid_t pid) {
-  double total = 0.0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0.0;
-    if (stat >> ns) total += ns / 1e9;
-  }
-  return total;
-}
 
 double ThreadCpuSeconds() {
   timespec now{};

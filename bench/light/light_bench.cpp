@@ -4,12 +4,12 @@
 //    one (static); goal: under 1 % of one core in any mode;
 //  - one device frame built from the LED entries; goal: under 20 us.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <array>
 #include <chrono>
 #include <thread>
 
+#include "bench/process_cpu.h"
 #include "device/keyboard/light_engine.h"
 #include "device/keyboard/light_frame.h"
 #include "device/keyboard/light_thread.h"
@@ -19,12 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using tarn::keyboard::CKeyboardLightEngine;
 using tarn::keyboard::CKeyboardLightThread;
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using tarn::bench::ProcessCpuSeconds;
 
 // Runs the light thread on the system clock for one second in a mode and
 // reports the share of one core it used. Nothing else in the process works

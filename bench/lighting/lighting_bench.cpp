@@ -15,7 +15,6 @@
 // Keyboards are emulated on a virtual bus behind the real transport; the
 // spectrum travels over the real message bus.
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "audio/band_layout.h"
+#include "bench/process_cpu.h"
 #include "device/hid_path.h"
 #include "device/keyboard/keyboard_device.h"
 #include "device/light/light_clock.h"
@@ -48,12 +48,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double ProcessCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+using bench::ProcessCpuSeconds;
 
 // Share of one core the process used over the wait.
 double CpuShare(std::chrono::milliseconds wait) {

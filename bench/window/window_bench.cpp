@@ -27,7 +27,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +35,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "app/keyboard_page/keyboard_page_ui.h"
@@ -45,12 +42,16 @@
 #include "app/pages/device_pages.h"
 #include "app/pages/virtual_devices.h"
 #include "app/startup.h"
+#include "bench/event_pump.h"
+#include "bench/process_cpu.h"
 #include "bench/program_home.h"
 #include "platform/paths.h"
 
 namespace {
 
 using namespace tarn;
+using bench::ProcessCpuSeconds;
+using bench::PumpUntil;
 
 constexpr uint8_t kHardwareMode = 0;
 constexpr uint8_t kAnimatedHardwareMode = 4;  // colour cycle: every LED changes at every step
@@ -59,28 +60,10 @@ constexpr int kSpectrumBands = 25;
 constexpr int kSoundPeriodMs = 33;  // a sound source at about 30 updates a second
 constexpr int kOldLightTickMs = 5;
 
-template <class Fn>
-bool PumpUntil(Fn done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
 void RunEventLoopFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
-}
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long ResidentKb() {
@@ -90,38 +73,21 @@ long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// User and system time of another process, in seconds (0 when unreadable).
-double ChildCpuSeconds(qint64 pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which is in parentheses and may hold spaces.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::strtoull(field.c_str(), nullptr, 10);
-    if (i == 15) system = std::strtoull(field.c_str(), nullptr, 10);
-  }
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 struct CpuShare {
   double program = 0;  // percent of one core
   double model = 0;    // the keyboard model's process
 };
 
 // Percent of one core that the program and the keyboard model used over `seconds`.
-CpuShare MeasureCpu(int seconds, qint64 modelPid) {
+CpuShare MeasureCpu(int seconds, pid_t modelPid) {
   const double before = ProcessCpuSeconds();
-  const double modelBefore = ChildCpuSeconds(modelPid);
+  const double modelBefore = ProcessCpuSeconds(modelPid);
   QElapsedTimer wall;
   wall.start();
   RunEventLoopFor(seconds * 1000);
   const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   return {100.0 * (ProcessCpuSeconds() - before) / elapsed,
-          100.0 * (ChildCpuSeconds(modelPid) - modelBefore) / elapsed};
+          100.0 * (ProcessCpuSeconds(modelPid) - modelBefore) / elapsed};
 }
 
 class CBench {
@@ -145,8 +111,8 @@ class CBench {
       return false;
     }
     m_wnd = m_startup.GetMainWnd();
-    if (!PumpUntil([this] { return m_wnd->isVisible() && Page() != nullptr; }, 15000) ||
-        !PumpUntil([this] { return Keyboard() != nullptr && Keyboard()->IsLightThreadRunning(); }, 15000)) {
+    if (!PumpUntil([this] { return m_wnd->isVisible() && Page() != nullptr; }, 15000, 10) ||
+        !PumpUntil([this] { return Keyboard() != nullptr && Keyboard()->IsLightThreadRunning(); }, 15000, 10)) {
       std::fprintf(stderr, "the keyboard did not connect\n");
       return false;
     }
@@ -217,7 +183,7 @@ class CBench {
     return code;
   }
 
-  qint64 ModelPid() const { return m_model.processId(); }
+  pid_t ModelPid() const { return static_cast<pid_t>(m_model.processId()); }
 
  private:
   void FeedSound() {
