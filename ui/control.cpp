@@ -176,6 +176,14 @@ std::string CControlUI::StateStyle(const std::string& state) const {
                   StyleColor(prefix->second + "textcolor"));
 }
 
+bool CControlUI::HasPlainOpaqueBackground() const {
+  if ((m_dwBkColor >> 24) != 0xFF || !m_sBkImage.empty() || !StyleImage("normalimage").empty()) return false;
+  if (m_nBorderSize > 0 || m_nBorderRound > 0 || !m_sExtraStyle.empty()) return false;
+  for (const char* state : {"hover", "pressed", "checked", "disabled"})
+    if (!StateStyle(state).empty()) return false;
+  return true;
+}
+
 void CControlUI::UpdateStyle() {
   std::string self = StringFormat("*[tarnuid=\"%llu\"]", static_cast<unsigned long long>(m_nStyleId));
   std::string normal = StyleImage("normalimage");

@@ -82,6 +82,11 @@ class CControlUI {
   void SetBkColor(uint32_t argb);
   const std::string& GetBkImage() const { return m_sBkImage; }
   void SetBkImage(const std::string& image);
+  // True when the control's own look is its background colour, opaque and
+  // the same in every state, over its whole rectangle: no image, border,
+  // rounding or extra style. Such a control can fill itself and spare Qt
+  // painting whatever lies beneath it.
+  bool HasPlainOpaqueBackground() const;
   uint32_t GetTextColor() const { return m_dwTextColor; }
   void SetTextColor(uint32_t argb);
   int GetFontId() const { return m_nFont; }

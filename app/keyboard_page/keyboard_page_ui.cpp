@@ -62,7 +62,7 @@ void CKeyboardPageUI::BuildPage() {
       } else if (EqualsNoCase(prefix, "light_") && number < static_cast<int>(m_lightButtons.size())) {
         m_lightButtons[static_cast<size_t>(number)] = button;
         button->SetLightOverlay(0xFFFFFF, 255, true);
-        button->update();
+        button->RepaintLook();
       }
     }
   }
@@ -121,7 +121,7 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
   if (device == nullptr || !device->m_bControlLight) {
     // Outside the light refresh (the page being built): the colour as asked.
     button->SetLightOverlay(rgb, brightness, true);
-    button->update();
+    button->RepaintLook();
     return;
   }
   // On the lighting page a button shows its LED's own colour, so the user
@@ -133,10 +133,10 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
 }
 
 void CKeyboardPageUI::FlushLights() {
-  // The changed buttons are repainted as one rectangle of the picture: Qt
-  // merges, clips and flushes every rectangle of a region on its own, and a
-  // region of a hundred small LEDs costs more than repainting the whole
-  // rectangle from the buttons' cached looks.
+  // The changed buttons are repainted as one rectangle of the picture, which
+  // draws its buttons itself: Qt merges, clips and flushes every rectangle
+  // of a region on its own, and a region of a hundred small LEDs costs more
+  // than repainting the whole rectangle from the buttons' cached looks.
   std::map<QWidget*, QRect> changed;
   bool any = false;
   for (const auto& [index, paint] : m_pendingLights) {
@@ -147,7 +147,7 @@ void CKeyboardPageUI::FlushLights() {
     if (QWidget* parent = widget->parentWidget())
       changed[parent] |= widget->geometry();
     else
-      widget->update();
+      button->RepaintLook();
     ++m_nLightRepaints;
     any = true;
   }

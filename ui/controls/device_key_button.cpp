@@ -37,7 +37,7 @@ bool CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
     return CButtonUI::SetAttribute(name, value);
   }
   CControlUI::SetAttribute(name, value);
-  update();
+  RepaintLook();
   return true;
 }
 
@@ -53,7 +53,28 @@ bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown
 void CDeviceKeyButtonUI::SetDefaultFlag(int flag) {
   if (flag == m_nDefaultFlag) return;
   m_nDefaultFlag = flag;
-  update();
+  RepaintLook();
+}
+
+void CDeviceKeyButtonUI::ShowText(const std::string& text) {
+  CButtonUI::ShowText(text);
+  RepaintLook();
+}
+
+void CDeviceKeyButtonUI::RepaintLook() {
+  QWidget* parent = parentWidget();
+  if (m_bDrawnByParent && parent != nullptr)
+    parent->update(geometry());
+  else
+    update();
+}
+
+void CDeviceKeyButtonUI::FollowParent() {
+  const bool hosted = dynamic_cast<IKeyButtonHost*>(parentWidget()) != nullptr;
+  if (hosted == m_bDrawnByParent) return;
+  m_bDrawnByParent = hosted;
+  setUpdatesEnabled(!hosted);
+  RepaintLook();
 }
 
 bool CDeviceKeyButtonUI::event(QEvent* event) {
@@ -70,6 +91,25 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
       break;
     default:
       break;
+  }
+  if (event->type() == QEvent::ParentChange) FollowParent();
+  if (m_bDrawnByParent && event->type() != QEvent::Paint) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ZOrderChange:
+        // Where the button was and where it is now: the whole picture,
+        // which happens only when the page is laid out or scaled.
+        if (QWidget* parent = parentWidget()) parent->update();
+        break;
+      default:
+        // Hover, press, focus, enabled, style and window activation all
+        // arrive as events, and Qt's own repaint of the button is off.
+        if (!(CurrentLookKey(devicePixelRatioF()) == m_layersKey)) RepaintLook();
+        break;
+    }
   }
   return handled;
 }
@@ -111,7 +151,7 @@ void CDeviceKeyButtonUI::DrawLayers(const LookKey& key) {
   m_layersKey = key;
 }
 
-void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
+CDeviceKeyButtonUI::LookKey CDeviceKeyButtonUI::CurrentLookKey(qreal pixelRatio) const {
   // The states the style draws differently, read without building a style
   // option (which asks the style sheet for metrics on every call).
   QStyle::State state = QStyle::State_None;
@@ -121,13 +161,24 @@ void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
   if (underMouse()) state |= QStyle::State_MouseOver;
   if (hasFocus()) state |= QStyle::State_HasFocus;
   if (isActiveWindow()) state |= QStyle::State_Active;
-  const LookKey key{size(), devicePixelRatioF(), state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
-                    m_bLightShown};
+  return LookKey{size(), pixelRatio, state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
+                 m_bLightShown};
+}
+
+void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
+  // The ratio of what is painted on: the widget's own would look for its
+  // screen through every parent, for each of a few hundred keys a frame.
+  const LookKey key = CurrentLookKey(painter.device()->devicePixelRatioF());
   if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
+  painter.drawPixmap(origin, m_underLayer);
+  if (m_bLightShown)
+    DrawTintedImage(painter, QRect(origin, size()), m_lightImage, m_dwLightColor, m_nLightOpacity);
+  if (!m_overLayer.isNull()) painter.drawPixmap(origin, m_overLayer);
+}
+
+void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, m_underLayer);
-  if (m_bLightShown) DrawTintedImage(painter, rect(), m_lightImage, m_dwLightColor, m_nLightOpacity);
-  if (!m_overLayer.isNull()) painter.drawPixmap(0, 0, m_overLayer);
+  PaintLook(painter, QPoint(0, 0));
 }
 
 QFont CDeviceKeyButtonUI::FittedCaptionFont(const QFont& font, const QString& text, int width) {
@@ -162,7 +213,7 @@ bool CDeviceKeyButtonUI::HandleDoubleClick(QMouseEvent* event) {
   if (!isEnabled() || !rect().contains(event->position().toPoint())) return false;
   setDown(true);
   SendNotify("dbclick", event->position().toPoint().x(), event->position().toPoint().y());
-  update();
+  RepaintLook();
   return true;
 }
 

@@ -3,7 +3,13 @@
 // key's LED colour, then a mark while the key does something other than its
 // factory function. A drag on the surrounding select panel sets its band
 // selection.
+//
+// Inside a parent that is an IKeyButtonHost the parent draws the button
+// (PaintLook) and Qt paints nothing of it: a preview that changes a hundred
+// LEDs thirty times a second then costs one widget's paint, not two hundred.
 #include <QFont>
+#include <QPainter>
+#include <QPoint>
 #include <QPixmap>
 #include <QString>
 #include <QStyle>
@@ -15,6 +21,13 @@
 #include "ui/controls/image_description.h"
 
 namespace tarn {
+
+// A parent that draws the key buttons among its children itself, in their
+// stacking order, from its own paint event.
+class IKeyButtonHost {
+ public:
+  virtual ~IKeyButtonHost() = default;
+};
 
 class CDeviceKeyButtonUI : public CButtonUI {
  public:
@@ -37,6 +50,13 @@ class CDeviceKeyButtonUI : public CButtonUI {
   int GetLightOpacity() const { return m_nLightOpacity; }
   bool IsLightShown() const { return m_bLightShown; }
 
+  // Draws the button's whole look with its top-left corner at origin.
+  void PaintLook(QPainter& painter, const QPoint& origin);
+  // True inside an IKeyButtonHost, which then draws the button.
+  bool IsDrawnByParent() const { return m_bDrawnByParent; }
+  // Asks for the button to be drawn again, from its host if it has one.
+  void RepaintLook();
+
   // 1: the key does its factory function (no mark). Repaints on a change.
   void SetDefaultFlag(int flag);
   int GetDefaultFlag() const { return m_nDefaultFlag; }
@@ -54,6 +74,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool HandleDoubleClick(QMouseEvent* event) override;
+  void ShowText(const std::string& text) override;
 
  private:
   // What the cached layers were drawn for; any difference redraws them.
@@ -74,6 +95,11 @@ class CDeviceKeyButtonUI : public CButtonUI {
   // a second, and the styled background, bevel and caption cost far more
   // than two pixmaps.
   void DrawLayers(const LookKey& key);
+  LookKey CurrentLookKey(qreal pixelRatio) const;
+  // Follows the parent: a host draws the button, so Qt's own painting of it
+  // is switched off (updates disabled), and every change of its look is
+  // sent to the host as a repaint of the button's rectangle.
+  void FollowParent();
 
   LookKey m_layersKey;
   QPixmap m_underLayer;
@@ -89,6 +115,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
   uint32_t m_dwLightColor = kInitialLightColor;
   int m_nLightOpacity = 200;
   int m_nBandSelected = 0;
+  bool m_bDrawnByParent = false;
   uint32_t m_dwNameTextColor = 0;
 };
 

@@ -1,15 +1,43 @@
 #include "ui/controls/select_panel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
-
-#include "ui/controls/device_key_button.h"
 
 namespace tarn {
 
 bool RectanglesOverlap(int l1, int t1, int r1, int b1, int l2, int t2, int r2, int b2) {
   return std::max(l1, l2) < std::min(r1, r2) && std::max(t1, t2) < std::min(b1, b2);
+}
+
+bool CSelectPanelUI::event(QEvent* event) {
+  const bool handled = CVerticalLayoutUI::event(event);
+  if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
+    // A panel of one opaque colour fills itself, so a repaint of its keys
+    // starts at the panel instead of at the window and every container
+    // between them.
+    setAttribute(Qt::WA_OpaquePaintEvent, HasPlainOpaqueBackground());
+  }
+  return handled;
+}
+
+void CSelectPanelUI::paintEvent(QPaintEvent* event) {
+  CVerticalLayoutUI::paintEvent(event);
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+    const uint32_t argb = GetBkColor();
+    painter.fillRect(event->rect(), QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  }
+  // Children in stacking order, so a key cap lies over its LED.
+  for (QObject* child : children()) {
+    auto* key = dynamic_cast<CDeviceKeyButtonUI*>(child);
+    if (key == nullptr || !key->IsDrawnByParent() || key->isHidden()) continue;
+    const QRect area = key->geometry();
+    if (event->region().intersects(area)) key->PaintLook(painter, area.topLeft());
+  }
 }
 
 void CSelectPanelUI::mousePressEvent(QMouseEvent* event) {

@@ -1,16 +1,18 @@
 #pragma once
 // The container of a device picture: dragging a rectangle over its free
 // area band-selects the key buttons it overlaps, then "click_select_end".
+// It draws its key buttons itself (see IKeyButtonHost).
 #include <QPoint>
 #include <QRect>
 
 #include <string>
 
 #include "ui/container.h"
+#include "ui/controls/device_key_button.h"
 
 namespace tarn {
 
-class CSelectPanelUI : public CVerticalLayoutUI {
+class CSelectPanelUI : public CVerticalLayoutUI, public IKeyButtonHost {
  public:
   static constexpr const char* kClassName = "SelectPanel";
   std::string GetClass() const override { return kClassName; }
@@ -21,6 +23,8 @@ class CSelectPanelUI : public CVerticalLayoutUI {
   QRect GetSelectionRect() const { return m_rcSelect; }
 
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
