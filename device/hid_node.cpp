@@ -193,10 +193,34 @@ bool CHidNode::Pump(CHidReportQueue* reader, bool drain, std::vector<uint8_t>* d
   }
 }
 
+namespace {
+
+int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool CHidNode::AnsweredRecently() const {
+  return m_nAnswerWaiters.load() > 0 ||
+         SteadyNowNs() - m_lastAnswerNs.load() < int64_t{kListenerStandOffMs} * 1000 * 1000;
+}
+
 bool CHidNode::Read(const std::shared_ptr<CHidReportQueue>& queue, std::vector<uint8_t>& report,
                     int64_t timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  const bool listener = timeoutMs < 0;
+  struct AnswerWait {
+    CHidNode* node;
+    ~AnswerWait() {
+      if (node == nullptr) return;
+      node->m_lastAnswerNs.store(SteadyNowNs());
+      node->m_nAnswerWaiters.fetch_sub(1);
+    }
+  } answerWait{listener ? nullptr : this};
+  if (!listener) m_nAnswerWaiters.fetch_add(1);
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -216,7 +240,8 @@ bool CHidNode::Read(const std::shared_ptr<CHidReportQueue>& queue, std::vector<u
     }
     // An abort signals the queue too, so two descriptors cover every wake-up.
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {queue->m_readyFd, POLLIN, 0}};
-    int ready = ::poll(fds, 2, wait);
+    const bool standOff = listener && AnsweredRecently();
+    int ready = standOff ? ::poll(&fds[1], 1, kListenerStandOffMs) : ::poll(fds, 2, wait);
     if (ready < 0 && errno != EINTR) return false;
     if (ready == 0 && wait >= 0 && Clock::now() >= deadline) {
       // One last look: a report may have been queued at the very end.

@@ -63,7 +63,13 @@ class CHidNode {
 
   // The next report of the queue's collection, waiting up to timeoutMs
   // (negative: without limit). False on time-out, after Abort(queue) or
-  // when the node is gone.
+  // when the node is gone. A caller waiting without limit (a listener for
+  // notifications) leaves the descriptor to callers waiting for an answer
+  // while any did so in the last kListenerStandOffMs: they route every
+  // report they read, and the listener would otherwise wake for each of
+  // them (a light stream has over a thousand a second). It looks again
+  // after that time, so nothing waits longer for it.
+  static constexpr int kListenerStandOffMs = 20;
   bool Read(const std::shared_ptr<CHidReportQueue>& queue, std::vector<uint8_t>& report, int64_t timeoutMs);
   void Abort(const std::shared_ptr<CHidReportQueue>& queue);
   // Drops what the queue holds and what the node has ready for it.
@@ -83,6 +89,7 @@ class CHidNode {
   bool Pump(CHidReportQueue* reader, bool drain, std::vector<uint8_t>* direct, bool* delivered);
   void MarkGoneLocked();
   static void Signal(int fd);
+  bool AnsweredRecently() const;
 
   const std::string m_name;
   const int m_fd;
@@ -94,6 +101,8 @@ class CHidNode {
   mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<CHidReportQueue>> m_queues;
   std::atomic<bool> m_bGone{false};  // set under m_mutex, read without it where a stale value is harmless
+  std::atomic<int> m_nAnswerWaiters{0};
+  std::atomic<int64_t> m_lastAnswerNs{0};  // steady clock, when the last such wait ended
 };
 
 }  // namespace tarn
