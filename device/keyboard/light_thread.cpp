@@ -63,22 +63,26 @@ void CKeyboardLightThread::DrawSound() {
 }
 
 bool CKeyboardLightThread::Wanted() const {
-  if (!m_streaming || m_streaming()) return true;
+  if (Streaming()) return true;
   const int64_t ask = m_lastAskNs;
   const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
   return ask != 0 && now - ask < std::chrono::nanoseconds(std::chrono::milliseconds(kPreviewHoldMs)).count();
 }
 
-bool CKeyboardLightThread::Sleep(int ms) {
+int CKeyboardLightThread::Sleep(int ms) {
   const int woken = WaitForEither(m_stop, m_wake, ms);
   m_wakeUps.fetch_add(1, std::memory_order_relaxed);
   if (woken == 2) m_wake.Reset();
-  return woken == 1;
+  return woken;
 }
 
 void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
   light::CLightPacer pacer(light::LightClockOf(m_clock.TickCount()));
   auto paused = [this] { return (m_channelOpen && !m_channelOpen()) || (m_syncLight && m_syncLight()); };
+  // The last pass's colours, and since when they stand still.
+  light::LedSnapshot lastLeds{};
+  bool still = false;
+  uint32_t stillSince = 0;
   for (;;) {
     // Paused (channel closed, synchronised lighting): looked at now and then.
     // Unwanted: asleep until woken. Otherwise the design's 1 ms waits,
@@ -90,10 +94,13 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
       const bool wanted = Wanted();
       m_bIdle = !wanted;
       wait = wanted ? static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())) : -1;
+      if (wanted && still && m_clock.TickCount() - stillSince >= kStillAfterMs && !Streaming())
+        wait = kStillPassMs;
     }
-    const bool stop = Sleep(wait);
+    const int woken = Sleep(wait);
     m_bIdle = false;
-    if (stop) {
+    if (woken == 2) still = false;  // something changed: the full pace again
+    if (woken == 1) {
       DebugOutput("KB灯光线程设定退出");
       break;
     }
@@ -102,6 +109,14 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
     if (!pacer.OnPass(light::LightClockOf(m_clock.TickCount()))) continue;
     m_engine.Pass(pacer.Ticks());
     m_workPasses.fetch_add(1, std::memory_order_relaxed);
+    const light::LedSnapshot leds = m_engine.Leds().Snapshot();
+    if (leds != lastLeds) {
+      lastLeds = leds;
+      still = false;
+    } else if (!still) {
+      still = true;
+      stillSince = m_clock.TickCount();
+    }
   }
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->ended = true;

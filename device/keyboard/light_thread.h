@@ -57,6 +57,11 @@ class CKeyboardLightThread {
 
   // The preview asks at least every 100 ms while it is shown.
   static constexpr int kPreviewHoldMs = 500;
+  // With only the preview looking, colours that stood still this long are
+  // looked at every kStillPassMs, as often as the preview looks at still
+  // colours, until they move or the thread is woken.
+  static constexpr int kStillAfterMs = 1000;
+  static constexpr int kStillPassMs = 100;
   // Closed channel, synchronised lighting: looked at again this often.
   static constexpr int kPausedCheckMs = 100;
   static constexpr int kStopWaitMs = 1000;
@@ -69,8 +74,10 @@ class CKeyboardLightThread {
   };
   void Loop(std::shared_ptr<Shared> shared);
   bool Wanted() const;
-  // Waits up to ms (negative: without limit) for a stop or a wake; true on a stop.
-  bool Sleep(int ms);
+  bool Streaming() const { return !m_streaming || m_streaming(); }
+  // Waits up to ms (negative: without limit) for a stop or a wake: 1 on a
+  // stop, 2 on a wake, 0 when the time ran out.
+  int Sleep(int ms);
 
   CKeyboardLightEngine& m_engine;
   IClock& m_clock;

@@ -126,6 +126,43 @@ TEST_F(LightThreadTest, StopsPromptlyWhilePaused) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
 }
 
+// With only the preview looking, colours that stand still are looked at ten
+// times a second; a wake (a new mode) brings back the full pace at once.
+TEST_F(LightThreadTest, StillColoursAreLookedAtSeldomUntilAWake) {
+  LightState still;
+  still.selectItem = 0;  // one colour, standing still
+  still.light = 4;
+  engine.ApplyProfile(still, {}, {}, {});
+  CKeyboardLightThread preview{engine, clock, [this] { return open.load(); }, [this] { return sync.load(); },
+                               [] { return false; }};
+  preview.WantColours();
+  preview.Start();
+  // Passes while the clock runs 2 ms per real millisecond and the preview asks.
+  auto passesOver = [&](int realMs) {
+    const uint64_t before = preview.WorkPasses();
+    for (int i = 0; i < realMs; ++i) {
+      clock.Advance(2);
+      if (i % 50 == 0) preview.WantColours();
+      std::this_thread::sleep_for(1ms);
+    }
+    return preview.WorkPasses() - before;
+  };
+  const uint64_t settling = passesOver(CKeyboardLightThread::kStillAfterMs);  // 2 s of light clock
+  EXPECT_GT(settling, 10u) << "the full pace until the colours stood still long enough";
+  // At the full pace (a light tick every 8 real ms here) this would be ~37.
+  EXPECT_LE(passesOver(300), 300u / CKeyboardLightThread::kStillPassMs + 2);
+  LightState cycle;
+  cycle.selectItem = 4;
+  cycle.light = 4;
+  cycle.speed = 4;
+  engine.ApplyProfile(cycle, {}, {}, {});
+  preview.Wake();
+  const uint8_t phase = engine.Phase();
+  EXPECT_TRUE(DriveUntil([&] { return engine.Phase() != phase; }, 1s));
+  EXPECT_GT(passesOver(300), 10u) << "moving colours keep the full pace";
+  preview.Stop();
+}
+
 // Mode switches, list reloads, audio input and frame reads from other threads
 // while the light thread runs on the real clock; restarts under load.
 TEST(LightThreadLoad, ModeSwitchesWhileRunning) {
