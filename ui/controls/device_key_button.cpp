@@ -44,6 +44,7 @@ bool CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
 bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown) {
   color &= 0xFFFFFF;
   const bool looksSame = shown == m_bLightShown && (!shown || (color == m_dwLightColor && opacity == m_nLightOpacity));
+  if (shown != m_bLightShown) m_bLookChanged = true;  // the layers split around the overlay
   m_dwLightColor = color;
   m_nLightOpacity = opacity;
   m_bLightShown = shown;
@@ -62,6 +63,7 @@ void CDeviceKeyButtonUI::ShowText(const std::string& text) {
 }
 
 void CDeviceKeyButtonUI::RepaintLook() {
+  m_bLookChanged = true;
   QWidget* parent = parentWidget();
   if (m_bDrawnByParent && parent != nullptr)
     parent->update(geometry());
@@ -74,11 +76,13 @@ void CDeviceKeyButtonUI::FollowParent() {
   if (hosted == m_bDrawnByParent) return;
   m_bDrawnByParent = hosted;
   setUpdatesEnabled(!hosted);
+  if (hosted) dynamic_cast<IKeyButtonHost*>(parentWidget())->KeyButtonsChanged();
   RepaintLook();
 }
 
 bool CDeviceKeyButtonUI::event(QEvent* event) {
   const bool handled = CButtonUI::event(event);
+  if (event->type() != QEvent::Paint) m_bLookChanged = true;
   switch (event->type()) {
     case QEvent::Polish:
     case QEvent::StyleChange:
@@ -102,7 +106,11 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
       case QEvent::ZOrderChange:
         // Where the button was and where it is now: the whole picture,
         // which happens only when the page is laid out or scaled.
-        if (QWidget* parent = parentWidget()) parent->update();
+        if (QWidget* parent = parentWidget()) {
+          auto* host = dynamic_cast<IKeyButtonHost*>(parent);
+          if (host != nullptr && event->type() == QEvent::ZOrderChange) host->KeyButtonsChanged();
+          parent->update();
+        }
         break;
       default:
         // Hover, press, focus, enabled, style and window activation all
@@ -168,8 +176,12 @@ CDeviceKeyButtonUI::LookKey CDeviceKeyButtonUI::CurrentLookKey(qreal pixelRatio)
 void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
   // The ratio of what is painted on: the widget's own would look for its
   // screen through every parent, for each of a few hundred keys a frame.
-  const LookKey key = CurrentLookKey(painter.device()->devicePixelRatioF());
-  if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  if (m_bLookChanged || ratio != m_layersKey.pixelRatio || m_underLayer.isNull()) {
+    const LookKey key = CurrentLookKey(ratio);
+    if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
+    m_bLookChanged = false;
+  }
   painter.drawPixmap(origin, m_underLayer);
   if (m_bLightShown)
     DrawTintedImage(painter, QRect(origin, size()), m_lightImage, m_dwLightColor, m_nLightOpacity);
@@ -177,6 +189,8 @@ void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
 }
 
 void CDeviceKeyButtonUI::paintEvent(QPaintEvent*) {
+  // Painting itself is rare (outside a picture): the state is read whole.
+  m_bLookChanged = true;
   QPainter painter(this);
   PaintLook(painter, QPoint(0, 0));
 }

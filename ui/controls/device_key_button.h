@@ -27,6 +27,8 @@ namespace tarn {
 class IKeyButtonHost {
  public:
   virtual ~IKeyButtonHost() = default;
+  // A key button joined or changed its place in the stacking order.
+  virtual void KeyButtonsChanged() = 0;
 };
 
 class CDeviceKeyButtonUI : public CButtonUI {
@@ -116,6 +118,10 @@ class CDeviceKeyButtonUI : public CButtonUI {
   int m_nLightOpacity = 200;
   int m_nBandSelected = 0;
   bool m_bDrawnByParent = false;
+  // Something the look depends on may have changed since the layers were
+  // last checked: a preview paints every button many times a second, and
+  // reading its whole state for each paint costs more than the pixmaps.
+  bool m_bLookChanged = true;
   uint32_t m_dwNameTextColor = 0;
 };
 

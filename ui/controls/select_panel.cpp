@@ -14,6 +14,7 @@ bool RectanglesOverlap(int l1, int t1, int r1, int b1, int l2, int t2, int r2, i
 
 bool CSelectPanelUI::event(QEvent* event) {
   const bool handled = CVerticalLayoutUI::event(event);
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) m_bKeysChanged = true;
   if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
     // A panel of one opaque colour fills itself, so a repaint of its keys
     // starts at the panel instead of at the window and every container
@@ -31,10 +32,16 @@ void CSelectPanelUI::paintEvent(QPaintEvent* event) {
     const uint32_t argb = GetBkColor();
     painter.fillRect(event->rect(), QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
   }
-  // Children in stacking order, so a key cap lies over its LED.
-  for (QObject* child : children()) {
-    auto* key = dynamic_cast<CDeviceKeyButtonUI*>(child);
-    if (key == nullptr || !key->IsDrawnByParent() || key->isHidden()) continue;
+  if (m_bKeysChanged) {
+    m_keys.clear();
+    for (QObject* child : children())
+      if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(child); key != nullptr && key->IsDrawnByParent())
+        m_keys.push_back(key);
+    m_bKeysChanged = false;
+  }
+  // In stacking order, so a key cap lies over its LED.
+  for (CDeviceKeyButtonUI* key : m_keys) {
+    if (key->isHidden()) continue;
     const QRect area = key->geometry();
     if (event->region().intersects(area)) key->PaintLook(painter, area.topLeft());
   }

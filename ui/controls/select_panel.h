@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <string>
+#include <vector>
 
 #include "ui/container.h"
 #include "ui/controls/device_key_button.h"
@@ -16,6 +17,8 @@ class CSelectPanelUI : public CVerticalLayoutUI, public IKeyButtonHost {
  public:
   static constexpr const char* kClassName = "SelectPanel";
   std::string GetClass() const override { return kClassName; }
+
+  void KeyButtonsChanged() override { m_bKeysChanged = true; }
 
   bool IsPressed() const { return m_bPressed; }
   bool IsDragging() const { return m_bDragging; }
@@ -32,6 +35,10 @@ class CSelectPanelUI : public CVerticalLayoutUI, public IKeyButtonHost {
  private:
   void FollowMouse(const QPoint& point);
 
+  // The key buttons among the children, in stacking order, found again
+  // after a change rather than on each of thirty paints a second.
+  std::vector<CDeviceKeyButtonUI*> m_keys;
+  bool m_bKeysChanged = true;
   bool m_bPressed = false;
   bool m_bDragging = false;
   QPoint m_ptStart;

@@ -81,7 +81,13 @@ TEST_F(KeyPictureTest, PictureDrawsLedsUnderCapsAndQtPaintsNoKey) {
   m_led->RepaintLook();
   EXPECT_EQ(PanelPixel(12, 12), QColor(0, 255, 0));     // the LED's ring
   // The cap over it, as the cap draws itself.
-  EXPECT_EQ(PanelPixel(25, 25), m_cap->grab().toImage().pixelColor(10, 10));
+  const QColor cap = m_cap->grab().toImage().pixelColor(10, 10);
+  EXPECT_EQ(PanelPixel(25, 25), cap);
+  // The stacking order is the picture's order.
+  m_led->raise();
+  EXPECT_EQ(PanelPixel(25, 25), QColor(0, 255, 0));
+  m_cap->raise();
+  EXPECT_EQ(PanelPixel(25, 25), cap);
   EXPECT_EQ(PanelPixel(100, 80), QColor(0x10, 0x20, 0x30));  // the picture itself
   m_cap->SetVisible(false);
   EXPECT_EQ(PanelPixel(25, 25), QColor(0, 255, 0));
