@@ -72,11 +72,11 @@ void CDeviceKeyButtonUI::RepaintLook() {
 }
 
 void CDeviceKeyButtonUI::FollowParent() {
-  const bool hosted = dynamic_cast<IKeyButtonHost*>(parentWidget()) != nullptr;
-  if (hosted == m_bDrawnByParent) return;
-  m_bDrawnByParent = hosted;
-  setUpdatesEnabled(!hosted);
-  if (hosted) dynamic_cast<IKeyButtonHost*>(parentWidget())->KeyButtonsChanged();
+  auto* host = dynamic_cast<IKeyButtonHost*>(parentWidget());
+  if ((host != nullptr) == m_bDrawnByParent) return;
+  m_bDrawnByParent = host != nullptr;
+  setUpdatesEnabled(!m_bDrawnByParent);
+  if (host != nullptr) host->KeyButtonsChanged();
   RepaintLook();
 }
 
