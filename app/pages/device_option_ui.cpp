@@ -22,8 +22,10 @@ constexpr int kCableLightMs = 5;
 constexpr int kUnseenPaintMs = 250;
 constexpr int kStillPaintMs = 100;
 // The picture previews the keyboard's effect; 30 frames a second look smooth
-// and cost half of a 60 Hz screen's rate.
+// and cost half of a 60 Hz screen's rate. Behind another program's window
+// (a game in front) ten a second keep it alive for a glance.
 constexpr int kPreviewFrameMs = 33;
+constexpr int kInactivePreviewFrameMs = 100;
 constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
@@ -227,8 +229,9 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       // looked at less often.
       const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
       const bool changed = seen && device->PaintLights();
+      const int frameMs = m_pPage != nullptr && m_pPage->isActiveWindow() ? kPreviewFrameMs : kInactivePreviewFrameMs;
       const int next = !seen      ? kUnseenPaintMs
-                       : changed ? std::max(kPreviewFrameMs, ScreenFrameIntervalMs(m_pPage))
+                       : changed ? std::max(frameMs, ScreenFrameIntervalMs(m_pPage))
                                  : kStillPaintMs;
       if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, next);
       break;

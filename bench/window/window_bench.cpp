@@ -4,7 +4,8 @@
 //                                the whole process's CPU over each phase
 //                                (default 30 s): a still hardware light mode
 //                                with the window shown, the same hidden, an
-//                                animated one shown and hidden, mode 29
+//                                animated one shown, behind another
+//                                program's window and hidden, mode 29
 //                                streaming shown, the same hidden. Goals:
 //                                under 0.5 % of a core in the hardware mode,
 //                                5 % streaming shown, 2 % streaming hidden.
@@ -152,13 +153,26 @@ class CBench {
     RunEventLoopFor(1000);  // settle
   }
 
-  void Show(bool shown) {
-    if (shown) {
-      m_wnd->showNormal();
-      m_wnd->activateWindow();
-      m_wnd->raise();
-    } else {
+  // Shown and active, shown behind another program's window, or hidden.
+  enum class View { Shown, Behind, Hidden };
+  void Show(View view) {
+    if (view == View::Hidden) {
+      m_front.hide();
       m_wnd->hide();
+    } else {
+      m_wnd->showNormal();
+      if (view == View::Behind) {
+        m_front.setWindowTitle("another program");
+        m_front.resize(400, 300);
+        m_front.show();
+        m_front.raise();
+        m_front.activateWindow();
+        PumpUntil([this] { return !m_wnd->isActiveWindow(); }, 3000, 10);
+      } else {
+        m_front.hide();
+        m_wnd->activateWindow();
+        m_wnd->raise();
+      }
     }
     RunEventLoopFor(1000);
   }
@@ -200,6 +214,7 @@ class CBench {
   CMainWnd* m_wnd = nullptr;
   CKeyboardPageUI* m_page = nullptr;
   keyboard::CVantorKeyboardDevice* m_keyboard = nullptr;
+  QWidget m_front;  // another program's window, for the window behind it
   QTimer m_sound;
   QTimer m_oldRepaint;
   int m_nSoundStep = 0;
@@ -207,7 +222,7 @@ class CBench {
 
 bool Report(const char* what, const CpuShare& share, double baseline, double goal) {
   const bool ok = share.program < goal;
-  std::printf("%-40s %7.2f %% of a core   (", what, share.program);
+  std::printf("%-46s %7.2f %% of a core   (", what, share.program);
   if (baseline >= 0) std::printf("before %6.2f %%, ", baseline);
   std::printf("goal < %.1f %%; keyboard model %.2f %%) %s\n", goal, share.model, ok ? "ok" : "MISSED");
   std::fflush(stdout);
@@ -215,26 +230,28 @@ bool Report(const char* what, const CpuShare& share, double baseline, double goa
 }
 
 int RunCpu(CBench& bench, int seconds, const std::string& only) {
+  using View = CBench::View;
   struct Phase {
     const char* name;
     uint8_t mode;
-    bool shown;
+    View view;
     double goal;
   } phases[] = {
-      {"hardware mode, window shown", kHardwareMode, true, 0.5},
-      {"hardware mode, window hidden", kHardwareMode, false, 0.5},
-      {"animated hardware mode, window shown", kAnimatedHardwareMode, true, 0.5},
-      {"animated hardware mode, window hidden", kAnimatedHardwareMode, false, 0.5},
-      {"mode 29 streaming, window shown", kStreamedMode, true, 5.0},
-      {"mode 29 streaming, window hidden", kStreamedMode, false, 2.0},
+      {"hardware mode, window shown", kHardwareMode, View::Shown, 0.5},
+      {"hardware mode, window hidden", kHardwareMode, View::Hidden, 0.5},
+      {"animated hardware mode, window shown", kAnimatedHardwareMode, View::Shown, 0.5},
+      {"animated hardware mode, window behind another", kAnimatedHardwareMode, View::Behind, 0.5},
+      {"animated hardware mode, window hidden", kAnimatedHardwareMode, View::Hidden, 0.5},
+      {"mode 29 streaming, window shown", kStreamedMode, View::Shown, 5.0},
+      {"mode 29 streaming, window hidden", kStreamedMode, View::Hidden, 2.0},
   };
   bool ok = true;
   for (const Phase& phase : phases) {
     if (!only.empty() && std::string(phase.name).rfind(only, 0) != 0) continue;
     bench.SetMode(phase.mode);
-    bench.Show(phase.shown);
+    bench.Show(phase.view);
     double baseline = -1;
-    if (phase.shown) {
+    if (phase.view == View::Shown) {
       bench.OldRepaint(true);
       baseline = MeasureCpu(seconds, bench.ModelPid()).program;
       bench.OldRepaint(false);
@@ -247,7 +264,7 @@ int RunCpu(CBench& bench, int seconds, const std::string& only) {
 
 int RunSoak(CBench& bench, int minutes) {
   bench.SetMode(kStreamedMode);
-  bench.Show(true);
+  bench.Show(CBench::View::Shown);
   long first = 0;
   for (int minute = 1; minute <= minutes; ++minute) {
     RunEventLoopFor(60 * 1000);
