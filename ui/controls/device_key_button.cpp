@@ -182,7 +182,11 @@ void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
     if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
     m_bLookChanged = false;
   }
-  painter.drawPixmap(origin, m_underLayer);
+  // An opaque overlay without a light image fills the whole button: what
+  // lies under it would be drawn for nothing, a third of a preview frame.
+  const bool covered =
+      m_bLightShown && m_nLightOpacity >= 255 && m_lightImage.file.empty() && painter.opacity() >= 1.0;
+  if (!covered) painter.drawPixmap(origin, m_underLayer);
   if (m_bLightShown)
     DrawTintedImage(painter, QRect(origin, size()), m_lightImage, m_dwLightColor, m_nLightOpacity);
   if (!m_overLayer.isNull()) painter.drawPixmap(origin, m_overLayer);
