@@ -47,6 +47,55 @@ int CListUI::AddAt(CControlUI* element, int index) {
   return index;
 }
 
+int CListUI::InsertOnDemand(int index, int count) {
+  if (index < 0 || index > this->count()) index = this->count();
+  if (count <= 0 || !m_maker) return index;
+  m_items.insert(m_items.begin() + index, static_cast<size_t>(count), Item{{}, {}, true});
+  m_bQuiet = true;
+  // One insertion for all: a shown view lays every row out again after each
+  // insertion and moves every element's widget.
+  insertItems(index, QStringList(count, QString()));
+  for (int i = index; i < index + count; ++i) item(i)->setData(Qt::DisplayRole, QVariant());  // as empty items
+  m_bQuiet = false;
+  const CControlUI* first = MakeElement(index);
+  const QSize size = first != nullptr ? item(index)->sizeHint() : QSize();
+  for (int i = index + 1; i < index + count; ++i) item(i)->setSizeHint(size);
+  return index;
+}
+
+CControlUI* CListUI::MakeElement(int index) {
+  Item& entry = m_items[static_cast<size_t>(index)];
+  if (!entry.onDemand) return MadeItemAt(index);
+  entry.onDemand = false;
+  CControlUI* element = m_maker ? m_maker(index) : nullptr;
+  if (element == nullptr) return nullptr;
+  element->ApplyScale(GetScale());
+  QListWidgetItem* row = item(index);
+  row->setSizeHint(element->GetWidget()->sizeHint().expandedTo(element->GetWidget()->minimumSize()));
+  setItemWidget(row, element->GetWidget());
+  return element;
+}
+
+void CListUI::MakeRowsInView() {
+  if (!m_maker || count() == 0 || !viewport()->isVisible()) return;
+  const QModelIndex top = indexAt(QPoint(1, 0));
+  if (!top.isValid()) return;
+  const QModelIndex bottom = indexAt(QPoint(1, viewport()->height() - 1));
+  const int last = bottom.isValid() ? bottom.row() : count() - 1;
+  for (int i = top.row(); i <= last; ++i)
+    if (m_items[static_cast<size_t>(i)].onDemand) MakeElement(i);
+}
+
+void CListUI::updateEditorGeometries() {
+  QListWidget::updateEditorGeometries();
+  MakeRowsInView();
+}
+
+void CListUI::scrollContentsBy(int dx, int dy) {
+  QListWidget::scrollContentsBy(dx, dy);
+  MakeRowsInView();
+}
+
 bool CListUI::RemoveAt(int index) {
   if (index < 0 || index >= count()) return false;
   QPointer<QWidget> widget = itemWidget(item(index));
@@ -99,7 +148,12 @@ std::string CListUI::GetItemUserData(int index) const {
   return m_items[static_cast<size_t>(index)].userData;
 }
 
-CControlUI* CListUI::GetItemAt(int index) const {
+CControlUI* CListUI::GetItemAt(int index) {
+  if (index < 0 || index >= count()) return nullptr;
+  return MakeElement(index);
+}
+
+CControlUI* CListUI::MadeItemAt(int index) const {
   if (index < 0 || index >= count()) return nullptr;
   return AsControl(itemWidget(item(index)));
 }
@@ -114,7 +168,7 @@ int CListUI::GetItemIndex(const CControlUI* element) const {
 void CListUI::ReloadText() {
   CControlUI::ReloadText();
   for (int i = 0; i < count() && i < static_cast<int>(m_items.size()); ++i) {
-    if (itemWidget(item(i)) != nullptr) continue;
+    if (itemWidget(item(i)) != nullptr || m_items[static_cast<size_t>(i)].onDemand) continue;
     const std::string& raw = m_items[static_cast<size_t>(i)].raw;
     std::string shown = IsResourceText() ? CResourceManager::Instance().GetText(raw, GetClass()) : raw;
     item(i)->setText(QString::fromStdString(shown));

@@ -2,6 +2,7 @@
 // A list of items: plain texts, or elements that are containers of controls.
 #include <QListWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace tarn {
 // wParam, old in lParam); a click on an item "itemclick" (index in wParam);
 // a double click or the Return key "itemactivate" (index), Return also
 // "return". SelectItem and every change from code raise nothing.
+//
+// A list of thousands of elements can have them made on demand: rows added
+// with InsertOnDemand get their element from the maker when they first come
+// into view or are asked for by index, so that only the rows a user sees
+// cost widgets.
 class CListUI : public CControlImpl<QListWidget> {
  public:
   CListUI();
@@ -23,6 +29,13 @@ class CListUI : public CControlImpl<QListWidget> {
   int Add(CControlUI* element);
   // The same at an index (past the end: at the end). Returns its index.
   int AddAt(CControlUI* element, int index);
+  // Makes the element of a row added with InsertOnDemand, from its index.
+  using ElementMaker = std::function<CControlUI*(int index)>;
+  void SetElementMaker(ElementMaker maker) { m_maker = std::move(maker); }
+  // Rows at an index (past the end: at the end) whose elements the maker
+  // makes later, all as high as the first, which is made at once. Returns
+  // the index of the first.
+  int InsertOnDemand(int index, int count);
   bool RemoveAt(int index);
   void RemoveAll();
   int GetCount() const { return count(); }
@@ -31,8 +44,11 @@ class CListUI : public CControlImpl<QListWidget> {
   std::string GetItemText(int index) const;
   bool SetItemText(int index, const std::string& text);
   std::string GetItemUserData(int index) const;
-  // The element at an index (null for a text item or a bad index).
-  CControlUI* GetItemAt(int index) const;
+  // The element at an index (null for a text item or a bad index), made
+  // now if it is still to be made.
+  CControlUI* GetItemAt(int index);
+  // The same, but null for an element still to be made.
+  CControlUI* MadeItemAt(int index) const;
   int GetItemIndex(const CControlUI* element) const;
   void ReloadText() override;
 
@@ -44,13 +60,21 @@ class CListUI : public CControlImpl<QListWidget> {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Rows on demand that have come into view are made here: after every
+  // layout, and after every scroll.
+  void updateEditorGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
   struct Item {
     std::string raw;
     std::string userData;
+    bool onDemand = false;  // its element is still to be made
   };
+  CControlUI* MakeElement(int index);
+  void MakeRowsInView();
   std::vector<Item> m_items;
+  ElementMaker m_maker;
   int m_nLastSel = -1;
   bool m_bQuiet = false;
 };

@@ -135,6 +135,12 @@ void CMacroEditorPanel::Init() {
   m_pStart = ControlAs<CRedioMacroButtonUI>("macro_btn_starredio");
   m_pStop = ControlAs<CRedioMacroButtonUI>("macro_btn_stopredio");
   if (m_pNames != nullptr) m_pNames->SetResourceText(false);
+  // A macro holds up to 4000 actions: rows are made as they come into view.
+  if (m_pActions != nullptr)
+    m_pActions->SetElementMaker([this](int row) -> CControlUI* {
+      return static_cast<size_t>(row) < m_shown.size() ? new CMacroActionRow(m_shown[static_cast<size_t>(row)])
+                                                       : nullptr;
+    });
   SetMacroAreasEnabled(false);
   if (CVantorUSBDevice* device = Device()) {
     SetMacroFolder(GetDeviceUserFolder(device->m_strFolder));
@@ -410,13 +416,15 @@ void CMacroEditorPanel::ShowActions() {
     ++tail;
   const size_t oldEnd = m_shown.size() - tail;
   const size_t newEnd = events.size() - tail;
+  // Rows not made yet are made from these events when they are needed.
+  m_shown.assign(events.begin(), events.end());
   size_t row = head;
   for (; row < oldEnd && row < newEnd; ++row) {
-    if (CMacroActionRow* shown = Row(static_cast<int>(row))) shown->Show(events[row]);
+    if (auto* shown = dynamic_cast<CMacroActionRow*>(m_pActions->MadeItemAt(static_cast<int>(row))))
+      shown->Show(events[row]);
   }
   for (size_t extra = row; extra < oldEnd; ++extra) m_pActions->RemoveAt(static_cast<int>(row));
-  for (; row < newEnd; ++row) m_pActions->AddAt(new CMacroActionRow(events[row]), static_cast<int>(row));
-  m_shown.assign(events.begin(), events.end());
+  if (row < newEnd) m_pActions->InsertOnDemand(static_cast<int>(row), static_cast<int>(newEnd - row));
   m_pActions->SelectItem(m_editor.Actions().Selected());
   m_bRebuilding = false;
 }
@@ -425,8 +433,9 @@ void CMacroEditorPanel::TakeDelays() {
   CMacroEventList& actions = m_editor.Actions();
   const int rows = m_pActions != nullptr ? m_pActions->GetCount() : 0;
   if (static_cast<size_t>(rows) != actions.Size()) return;
+  // A row not made yet shows its event's delay unchanged.
   for (int i = 0; i < rows; ++i) {
-    CMacroActionRow* row = Row(i);
+    auto* row = dynamic_cast<CMacroActionRow*>(m_pActions->MadeItemAt(i));
     if (row == nullptr) continue;
     const std::string text = row->DelayEdit()->GetText();
     const uint16_t delay = ParseDelayText(text);

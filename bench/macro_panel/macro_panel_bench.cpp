@@ -22,7 +22,6 @@
 #include "app/device_classes.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
 #include "app/pages/device_classes.h"
-#include "app/panels/macro_action_row.h"
 #include "app/panels/macro_editor_panel.h"
 #include "bench/event_pump.h"
 #include "bench/program_home.h"
@@ -128,12 +127,17 @@ void ShowNow(QWidget* window) {
   window->repaint();
 }
 
-// Every row built, and the first and the selected one laid out in view.
-bool RowsShown(CMacroEditorPanel& panel, size_t rows) {
-  CListUI* list = panel.ActionList();
-  if (list == nullptr || list->GetCount() != static_cast<int>(rows)) return false;
-  CMacroActionRow* first = panel.Row(0);
-  return first != nullptr && first->GetWidget()->isVisible() && first->GetWidget()->width() > 0;
+// Every row in the list, and the rows at the top and the bottom of the view
+// made by the list itself and laid out.
+bool RowShown(CListUI& list, int y) {
+  const QModelIndex index = list.indexAt(QPoint(1, y));
+  CControlUI* row = index.isValid() ? list.MadeItemAt(index.row()) : nullptr;
+  return row != nullptr && row->GetWidget()->isVisible() && row->GetWidget()->width() > 0;
+}
+
+bool RowsShown(CListUI& list, size_t rows) {
+  return list.GetCount() == static_cast<int>(rows) && RowShown(list, 0) &&
+         RowShown(list, list.viewport()->height() - 1);
 }
 
 int Run(int rounds) {
@@ -196,7 +200,7 @@ int Run(int rounds) {
     ShowNow(&window);
     Clock::time_point start = Clock::now();
     select(kLargeMacro);
-    const bool shown = bench::PumpUntil([&] { return RowsShown(*panel, kMaxMacroEvents); }, 60000, 5);
+    const bool shown = bench::PumpUntil([&] { return RowsShown(*panel->ActionList(), kMaxMacroEvents); }, 60000, 5);
     window.repaint();
     loads.push_back(Ms(Clock::now() - start));
     if (!shown) {
@@ -214,7 +218,7 @@ int Run(int rounds) {
     bar->setValue(bar->maximum());
     ShowNow(&window);
     scrolls.push_back(Ms(Clock::now() - start));
-    CMacroActionRow* last = panel->Row(static_cast<int>(kMaxMacroEvents) - 1);
+    CControlUI* last = panel->ActionList()->MadeItemAt(static_cast<int>(kMaxMacroEvents) - 1);
     if (last == nullptr || !last->GetWidget()->isVisible()) {
       std::fprintf(stderr, "the last row is not shown after scrolling\n");
       return 1;
