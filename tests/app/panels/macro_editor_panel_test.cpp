@@ -5,6 +5,7 @@
 // files it leaves behind.
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <linux/input.h>
@@ -254,6 +255,29 @@ TEST_F(MacroEditorPanelTest, DelayFieldsAreSavedWhenLeftAndShownClamped) {
   const std::vector<std::string> expected = {"10:4:d:0", "10:4:u:65535", "10:5:d:30"};
   EXPECT_EQ(ShownRows(), expected);
   EXPECT_EQ(StoredRows(), expected);
+}
+
+// Rows of a long macro are made as they come into view; a save keeps the
+// delay typed into a row and the delays of the rows never made.
+TEST_F(MacroEditorPanelTest, ALongMacroShowsItsRowsInViewAndSavesEveryDelay) {
+  std::vector<Json::Value> events;
+  for (int i = 0; i < 600; ++i) events.push_back(MakeMacroEvent(kMacroKey, i % 2 == 0, 4 + i / 2 % 26, 100 + i));
+  OpenMacroWith(events);
+  CListUI* list = Panel().ActionList();
+  ASSERT_TRUE(test::WaitFor([&] { return list->MadeItemAt(1) != nullptr && list->MadeItemAt(1)->IsVisible(); }));
+  EXPECT_EQ(list->MadeItemAt(599), nullptr);
+
+  dynamic_cast<CMacroActionRow*>(list->MadeItemAt(1))->DelayEdit()->SetText("7");
+  Click("macro_btn_save");
+  std::vector<std::string> expected = Brief(events);
+  expected[1] = Brief(MakeMacroEvent(kMacroKey, false, 4, 7));
+  EXPECT_EQ(StoredRows(), expected);
+
+  // Scrolled to the end, the view makes the last row from its event.
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  ASSERT_TRUE(test::WaitFor([&] { return list->MadeItemAt(599) != nullptr; }));
+  EXPECT_TRUE(list->MadeItemAt(599)->IsVisible());
+  EXPECT_EQ(ShownRows(), expected);
 }
 
 TEST_F(MacroEditorPanelTest, ContextMenuOfARowOpensTheActionMenuAndItsItemsAct) {
