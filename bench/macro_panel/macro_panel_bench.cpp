@@ -119,10 +119,13 @@ void ClickWidget(QWidget* widget, QPoint at) {
 }
 
 // Runs the event loop until nothing is left to do, then has the window
-// paint at once: what the user sees is on the screen.
+// paint at once: what the user sees is on the screen. Widgets let go of
+// are deleted too, as the program's own loop does (processEvents alone
+// keeps them, and every round would cost more).
 void ShowNow(QWidget* window) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   window->repaint();
 }
@@ -220,7 +223,7 @@ int Run(int rounds) {
     scrolls.push_back(Ms(Clock::now() - start));
     CControlUI* last = panel->ActionList()->MadeItemAt(static_cast<int>(kMaxMacroEvents) - 1);
     if (last == nullptr || !last->GetWidget()->isVisible()) {
-      std::fprintf(stderr, "the last row is not shown after scrolling\n");
+      std::fprintf(stderr, "the last row is not shown after scrolling (round %d, made %d, %d/%d)\n", i, last != nullptr, bar->value(), bar->maximum());
       return 1;
     }
   }
@@ -248,7 +251,7 @@ int Run(int rounds) {
 }  // namespace tarn
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
   tarn::bench::CProgramHome home("macro-panel");
   QApplication application(argc, argv);
   return tarn::Run(rounds);
