@@ -56,6 +56,7 @@ int CListUI::InsertOnDemand(int index, int count) {
   // insertion and moves every element's widget.
   insertItems(index, QStringList(count, QString()));
   for (int i = index; i < index + count; ++i) item(i)->setData(Qt::DisplayRole, QVariant());  // as empty items
+  m_nLastSel = currentRow();
   m_bQuiet = false;
   const CControlUI* first = MakeElement(index);
   const QSize size = first != nullptr ? item(index)->sizeHint() : QSize();

@@ -20,7 +20,7 @@
 #include "app/panels/device_profile_ui.h"
 #include "app/panels/profile_bar_panel.h"
 #include "app/keyboard_page/keyboard_page_ui.h"
-#include "device/hid_path.h"
+#include "bench/keyboard_page_host.h"
 #include "emulator/virtual_keyboard.h"
 #include "macro/macro_event.h"
 #include "macro/macro_file.h"
@@ -108,26 +108,9 @@ int main(int argc, char** argv) {
 
   CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
   CBenchWindow window;
-  window.Create(nullptr, "bench");
-  auto* root = new CVerticalLayoutUI();
-  window.SetRoot(root);
-  CControlUI* built = CDialogBuilder().Create("XML\\DeviceXml\\keyboarddevice.xml", &window, &window, root);
-  auto* page = dynamic_cast<CKeyboardPageUI*>(built);
-  if (page == nullptr) {
-    std::fprintf(stderr, "keyboard page not built\n");
-    return 1;
-  }
-  page->SetDevice(std::make_unique<keyboard::CVantorKeyboardDevice>());
-  page->Keyboard()->m_strLayoutFile = "XML\\DeviceXml\\keyboarddevice.xml";
-  FindDeviceClassOfKind(DeviceKind::Keyboard)->addPanels(*page);
-  page->InitPage();
+  CKeyboardPageUI* page = bench::OpenKeyboardPage(window, node);
+  if (page == nullptr) return 1;
   keyboard::CVantorKeyboardDevice& device = *page->Keyboard();
-  if (!device.OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node))) {
-    std::fprintf(stderr, "virtual keyboard not reachable\n");
-    return 1;
-  }
-  device.OnDeviceConnected();
-  device.StopLightThread();
 
   std::string folder = GetDeviceUserFolder("keyboard");
   MakeMacros(folder);

@@ -24,8 +24,8 @@
 #include "app/pages/device_classes.h"
 #include "app/panels/macro_editor_panel.h"
 #include "bench/event_pump.h"
+#include "bench/keyboard_page_host.h"
 #include "bench/program_home.h"
-#include "device/hid_path.h"
 #include "emulator/virtual_keyboard.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_event.h"
@@ -158,29 +158,11 @@ int Run(int rounds) {
   const std::string node = keyboard.Plug(bus, emu::KeyboardLink::Cable, "cable");
   CResourceManager::Instance().SetResourcePath(std::string(TARN_SOURCE_DIR) + "/skin/");
   CBenchWindow window;
-  window.Create(nullptr, "bench");
-  auto* root = new CVerticalLayoutUI();
-  window.SetRoot(root);
-  CDialogBuilder builder;
-  auto* page = dynamic_cast<CKeyboardPageUI*>(builder.Create("XML\\DeviceXml\\keyboarddevice.xml", &window, &window, root));
-  if (page == nullptr) {
-    std::fprintf(stderr, "keyboard page not built: %s\n", builder.LastError().c_str());
-    return 1;
-  }
-  page->SetDevice(std::make_unique<keyboard::CVantorKeyboardDevice>());
-  page->Keyboard()->m_strLayoutFile = "XML\\DeviceXml\\keyboarddevice.xml";
-  FindDeviceClassOfKind(DeviceKind::Keyboard)->addPanels(*page);
-  page->InitPage();
+  CKeyboardPageUI* page = bench::OpenKeyboardPage(window, node);
+  if (page == nullptr) return 1;
   window.page = page;
   window.resize(1280, 800);
   window.show();
-  keyboard::CVantorKeyboardDevice& device = *page->Keyboard();
-  if (!device.OpenCommandLink(false, MakeHidInterfacePath(0x320F, 0x5055, 1, 4, node))) {
-    std::fprintf(stderr, "virtual keyboard not reachable\n");
-    return 1;
-  }
-  device.OnDeviceConnected();
-  device.StopLightThread();
   page->SetFunctionPage(3);  // the macro editor
   ShowNow(&window);
 
