@@ -391,7 +391,7 @@ void CMacroEditorPanel::SetMacroAreasEnabled(bool on) {
 // ---------------------------------------------------------------- actions
 
 CMacroActionRow* CMacroEditorPanel::Row(int index) const {
-  return m_pActions != nullptr ? dynamic_cast<CMacroActionRow*>(m_pActions->GetItemAt(index)) : nullptr;
+  return m_pActions != nullptr ? dynamic_cast<CMacroActionRow*>(m_pActions->MadeItemAt(index)) : nullptr;
 }
 
 void CMacroEditorPanel::ReloadActions() {
@@ -420,8 +420,7 @@ void CMacroEditorPanel::ShowActions() {
   m_shown.assign(events.begin(), events.end());
   size_t row = head;
   for (; row < oldEnd && row < newEnd; ++row) {
-    if (auto* shown = dynamic_cast<CMacroActionRow*>(m_pActions->MadeItemAt(static_cast<int>(row))))
-      shown->Show(events[row]);
+    if (CMacroActionRow* shown = Row(static_cast<int>(row))) shown->Show(events[row]);
   }
   for (size_t extra = row; extra < oldEnd; ++extra) m_pActions->RemoveAt(static_cast<int>(row));
   if (row < newEnd) m_pActions->InsertOnDemand(static_cast<int>(row), static_cast<int>(newEnd - row));
@@ -435,7 +434,7 @@ void CMacroEditorPanel::TakeDelays() {
   if (static_cast<size_t>(rows) != actions.Size()) return;
   // A row not made yet shows its event's delay unchanged.
   for (int i = 0; i < rows; ++i) {
-    auto* row = dynamic_cast<CMacroActionRow*>(m_pActions->MadeItemAt(i));
+    CMacroActionRow* row = Row(i);
     if (row == nullptr) continue;
     const std::string text = row->DelayEdit()->GetText();
     const uint16_t delay = ParseDelayText(text);

@@ -83,6 +83,8 @@ class CMacroEditorPanel : public CPanel, public IHookTarget {
 
   CMacroEditor& Editor() { return m_editor; }
   CListUI* ActionList() const { return m_pActions; }
+  // The row at an index if it has been made (rows are made as they come
+  // into view), else null.
   CMacroActionRow* Row(int index) const;
 
   // ---- IHookTarget ----
