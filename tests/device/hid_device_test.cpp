@@ -120,67 +120,72 @@ TEST(HidDevice, OpenReadsTheCollectionsCapabilities) {
   hid.CloseHidDevice();  // harmless when closed
 }
 
-TEST(HidDevice, InputReportsGoToTheCollectionOfTheirReportId) {
+// The emulated keyboard on the cable with its command (4) and notification
+// (3) collections open.
+struct KeyboardCollections {
   CVirtualBus bus;
   CVirtualKeyboard keyboard;
   std::string node = keyboard.Plug(bus, KeyboardLink::Cable, "kb");
   CHidDevice command, notify;
-  ASSERT_TRUE(command.OpenHidDevice(PathFor(node, 0x5055, 4), true, true, true, false));
-  ASSERT_TRUE(notify.OpenHidDevice(PathFor(node, 0x5055, 3), true, true, true, false));
+  bool Open() {
+    return command.OpenHidDevice(PathFor(node, 0x5055, 4), true, true, true, false) &&
+           notify.OpenHidDevice(PathFor(node, 0x5055, 3), true, true, true, false);
+  }
+};
+
+TEST(HidDevice, InputReportsGoToTheCollectionOfTheirReportId) {
+  KeyboardCollections links;
+  ASSERT_TRUE(links.Open());
 
   // A notification comes before the reply of the request.
-  keyboard.Node(KeyboardLink::Cable)->InjectBeforeReply({kNotificationReportId, 0x01, 0x04});
+  links.keyboard.Node(KeyboardLink::Cable)->InjectBeforeReply({kNotificationReportId, 0x01, 0x04});
   uint8_t request[64] = {kCommandReportId, 0x01, 0x00, 0x01};
   uint32_t n = 0;
-  ASSERT_TRUE(command.WriteReport(request, 64, n, 1000));
+  ASSERT_TRUE(links.command.WriteReport(request, 64, n, 1000));
   EXPECT_EQ(n, 64u);
 
   uint8_t reply[64] = {};
-  ASSERT_TRUE(command.ReadReport(reply, 64, n, 1000));
+  ASSERT_TRUE(links.command.ReadReport(reply, 64, n, 1000));
   EXPECT_EQ(reply[0], kCommandReportId);
   EXPECT_EQ(reply[3], 0x01);
   uint8_t note[3] = {};
-  ASSERT_TRUE(notify.ReadReport(note, 3, n, 1000));
+  ASSERT_TRUE(links.notify.ReadReport(note, 3, n, 1000));
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(note[0], kNotificationReportId);
-  ASSERT_TRUE(notify.UnpackInputReport(note, n));
-  EXPECT_EQ(notify.FirstInputUsage(), 0x0401);
+  ASSERT_TRUE(links.notify.UnpackInputReport(note, n));
+  EXPECT_EQ(links.notify.FirstInputUsage(), 0x0401);
   // Nothing else is queued on either side.
-  EXPECT_FALSE(command.ReadReport(reply, 64, n, 20));
-  EXPECT_FALSE(notify.ReadReport(note, 3, n, 20));
+  EXPECT_FALSE(links.command.ReadReport(reply, 64, n, 20));
+  EXPECT_FALSE(links.notify.ReadReport(note, 3, n, 20));
 }
 
 // A listener without time-out stays off the descriptor while commands are
 // answered (their readers route its reports), and must still get every
 // notification: those amid the answers and one after they stopped.
 TEST(HidDevice, AListenerGetsEveryNotificationDuringAndAfterAnswers) {
-  CVirtualBus bus;
-  CVirtualKeyboard keyboard;
-  std::string node = keyboard.Plug(bus, KeyboardLink::Cable, "kb");
-  CHidDevice command, notify;
-  ASSERT_TRUE(command.OpenHidDevice(PathFor(node, 0x5055, 4), true, true, true, false));
-  ASSERT_TRUE(notify.OpenHidDevice(PathFor(node, 0x5055, 3), true, true, true, false));
+  KeyboardCollections links;
+  ASSERT_TRUE(links.Open());
   const std::vector<uint16_t> codes = {0x0401, 0x0402, 0x1003, 0x11A7, 0x0403};
   auto listener = std::async(std::launch::async, [&] {
     std::vector<uint16_t> got;
-    std::vector<uint8_t> report(notify.Caps().InputReportByteLength);
+    std::vector<uint8_t> report(links.notify.Caps().InputReportByteLength);
     uint32_t n = 0;
     while (got.size() < codes.size() &&
-           notify.ReadReport(report.data(), static_cast<uint32_t>(report.size()), n, INFINITE))
-      if (notify.UnpackInputReport(report.data(), n)) got.push_back(notify.FirstInputUsage());
+           links.notify.ReadReport(report.data(), static_cast<uint32_t>(report.size()), n, INFINITE))
+      if (links.notify.UnpackInputReport(report.data(), n)) got.push_back(links.notify.FirstInputUsage());
     return got;
   });
   for (size_t i = 0; i < 40; ++i) {
-    if (i % 10 == 5) keyboard.Notify(KeyboardLink::Cable, codes[i / 10]);
+    if (i % 10 == 5) links.keyboard.Notify(KeyboardLink::Cable, codes[i / 10]);
     uint8_t frame[64] = {kCommandReportId, 0x01, 0x00, 0x01};
     uint32_t done = 0;
-    ASSERT_TRUE(command.WriteReport(frame, 64, done, 1000));
-    ASSERT_TRUE(command.ReadReport(frame, 64, done, 1000));
+    ASSERT_TRUE(links.command.WriteReport(frame, 64, done, 1000));
+    ASSERT_TRUE(links.command.ReadReport(frame, 64, done, 1000));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(2));  // while the listener still stands off
-  keyboard.Notify(KeyboardLink::Cable, codes.back());
+  links.keyboard.Notify(KeyboardLink::Cable, codes.back());
   const bool ended = listener.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-  if (!ended) notify.CloseHidDevice();  // ends the listener's read
+  if (!ended) links.notify.CloseHidDevice();  // ends the listener's read
   EXPECT_TRUE(ended) << "a notification was lost";
   EXPECT_EQ(listener.get(), codes);
 }
