@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/macro_document_timing.h"
 #include "macro/device_hook.h"
 #include "macro/macro_editor.h"
 #include "macro/macro_event.h"
@@ -137,18 +138,9 @@ void LoadAndSave() {
   }
   editor.Actions().Assign(events);
   editor.Save();
-  std::vector<double> loads;
-  std::vector<double> saves;
-  for (int round = 0; round < 10; ++round) {
-    Clock::time_point start = Clock::now();
-    editor.Reload();
-    loads.push_back(Ms(Clock::now() - start));
-    start = Clock::now();
-    editor.Save();
-    saves.push_back(Ms(Clock::now() - start));
-  }
-  const Figures load = Percentiles(loads);
-  const Figures save = Percentiles(saves);
+  const bench::DocumentTimings timings = bench::TimeReloadAndSave(editor, 10);
+  const Figures load = Percentiles(timings.loads);
+  const Figures save = Percentiles(timings.saves);
   std::printf("4000 actions: load p50 %.2f ms (goal < 300), save p50 %.2f ms (goal < 50), %zu actions read\n",
               load.p50, save.p50, editor.Actions().Size());
 }

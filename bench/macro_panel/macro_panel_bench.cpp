@@ -25,6 +25,7 @@
 #include "app/panels/macro_editor_panel.h"
 #include "bench/event_pump.h"
 #include "bench/keyboard_page_host.h"
+#include "bench/macro_document_timing.h"
 #include "bench/program_home.h"
 #include "emulator/virtual_keyboard.h"
 #include "macro/macro_editor.h"
@@ -100,18 +101,9 @@ void Baseline(const std::string& folder, int rounds, Figures* load, Figures* sav
   CMacroEditor editor;
   editor.SetFolder(folder);
   editor.OpenMacro(kLargeMacro);
-  std::vector<double> loads;
-  std::vector<double> saves;
-  for (int i = 0; i < rounds; ++i) {
-    Clock::time_point start = Clock::now();
-    editor.Reload();
-    loads.push_back(Ms(Clock::now() - start));
-    start = Clock::now();
-    editor.Save();
-    saves.push_back(Ms(Clock::now() - start));
-  }
-  *load = Summary(loads);
-  *save = Summary(saves);
+  const bench::DocumentTimings timings = bench::TimeReloadAndSave(editor, rounds);
+  *load = Summary(timings.loads);
+  *save = Summary(timings.saves);
 }
 
 void ClickWidget(QWidget* widget, QPoint at) {
