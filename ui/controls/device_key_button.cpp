@@ -44,10 +44,15 @@ bool CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
 bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown) {
   color &= 0xFFFFFF;
   const bool looksSame = shown == m_bLightShown && (!shown || (color == m_dwLightColor && opacity == m_nLightOpacity));
-  if (shown != m_bLightShown) m_bLookChanged = true;  // the layers split around the overlay
+  const bool split = shown != m_bLightShown;  // the layers split around the overlay
   m_dwLightColor = color;
   m_nLightOpacity = opacity;
   m_bLightShown = shown;
+  if (split) {
+    m_bLookChanged = true;
+    if (auto* host = m_bDrawnByParent ? dynamic_cast<IKeyButtonHost*>(parentWidget()) : nullptr)
+      host->KeyButtonsChanged();
+  }
   return !looksSame;
 }
 
@@ -65,10 +70,12 @@ void CDeviceKeyButtonUI::ShowText(const std::string& text) {
 void CDeviceKeyButtonUI::RepaintLook() {
   m_bLookChanged = true;
   QWidget* parent = parentWidget();
-  if (m_bDrawnByParent && parent != nullptr)
+  if (m_bDrawnByParent && parent != nullptr) {
+    if (auto* host = dynamic_cast<IKeyButtonHost*>(parent)) host->KeyLookChanged(geometry());
     parent->update(geometry());
-  else
+  } else {
     update();
+  }
 }
 
 void CDeviceKeyButtonUI::FollowParent() {
@@ -107,8 +114,7 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
         // Where the button was and where it is now: the whole picture,
         // which happens only when the page is laid out or scaled.
         if (QWidget* parent = parentWidget()) {
-          auto* host = dynamic_cast<IKeyButtonHost*>(parent);
-          if (host != nullptr && event->type() == QEvent::ZOrderChange) host->KeyButtonsChanged();
+          if (auto* host = dynamic_cast<IKeyButtonHost*>(parent)) host->KeyButtonsChanged();
           parent->update();
         }
         break;
@@ -173,22 +179,39 @@ CDeviceKeyButtonUI::LookKey CDeviceKeyButtonUI::CurrentLookKey(qreal pixelRatio)
                  m_bLightShown};
 }
 
-void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
-  // The ratio of what is painted on: the widget's own would look for its
-  // screen through every parent, for each of a few hundred keys a frame.
-  const qreal ratio = painter.device()->devicePixelRatioF();
+void CDeviceKeyButtonUI::UpdateLayers(qreal ratio) {
   if (m_bLookChanged || ratio != m_layersKey.pixelRatio || m_underLayer.isNull()) {
     const LookKey key = CurrentLookKey(ratio);
     if (!(key == m_layersKey) || m_underLayer.isNull()) DrawLayers(key);
     m_bLookChanged = false;
   }
+}
+
+void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
+  // The ratio of what is painted on: the widget's own would look for its
+  // screen through every parent, for each of a few hundred keys a frame.
+  UpdateLayers(painter.device()->devicePixelRatioF());
   // An opaque overlay without a light image fills the whole button: what
   // lies under it would be drawn for nothing, a third of a preview frame.
   const bool covered =
       m_bLightShown && m_nLightOpacity >= 255 && m_lightImage.file.empty() && painter.opacity() >= 1.0;
   if (!covered) painter.drawPixmap(origin, m_underLayer);
+  PaintLight(painter, origin);
+  if (!m_overLayer.isNull()) painter.drawPixmap(origin, m_overLayer);
+}
+
+void CDeviceKeyButtonUI::PaintUnderLight(QPainter& painter, const QPoint& origin) {
+  UpdateLayers(painter.device()->devicePixelRatioF());
+  painter.drawPixmap(origin, m_underLayer);
+}
+
+void CDeviceKeyButtonUI::PaintLight(QPainter& painter, const QPoint& origin) const {
   if (m_bLightShown)
     DrawTintedImage(painter, QRect(origin, size()), m_lightImage, m_dwLightColor, m_nLightOpacity);
+}
+
+void CDeviceKeyButtonUI::PaintOverLight(QPainter& painter, const QPoint& origin) {
+  UpdateLayers(painter.device()->devicePixelRatioF());
   if (!m_overLayer.isNull()) painter.drawPixmap(origin, m_overLayer);
 }
 

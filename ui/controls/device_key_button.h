@@ -27,8 +27,11 @@ namespace tarn {
 class IKeyButtonHost {
  public:
   virtual ~IKeyButtonHost() = default;
-  // A key button joined or changed its place in the stacking order.
+  // A key button joined, left, moved, was shown or hidden, changed its
+  // place in the stacking order, or showed or hid its LED overlay.
   virtual void KeyButtonsChanged() = 0;
+  // The look of the key button at area changed (not its LED colour).
+  virtual void KeyLookChanged(const QRect& area) = 0;
 };
 
 class CDeviceKeyButtonUI : public CButtonUI {
@@ -54,6 +57,13 @@ class CDeviceKeyButtonUI : public CButtonUI {
 
   // Draws the button's whole look with its top-left corner at origin.
   void PaintLook(QPainter& painter, const QPoint& origin);
+  // The same look in three parts, for a host that keeps what lies under
+  // and over the LED overlays between frames: the look under the overlay,
+  // the overlay, and the look over it. Under and over without the overlay
+  // between them make the whole look of a button without a shown LED.
+  void PaintUnderLight(QPainter& painter, const QPoint& origin);
+  void PaintLight(QPainter& painter, const QPoint& origin) const;
+  void PaintOverLight(QPainter& painter, const QPoint& origin);
   // True inside an IKeyButtonHost, which then draws the button.
   bool IsDrawnByParent() const { return m_bDrawnByParent; }
   // Asks for the button to be drawn again, from its host if it has one.
@@ -98,6 +108,8 @@ class CDeviceKeyButtonUI : public CButtonUI {
   // than two pixmaps.
   void DrawLayers(const LookKey& key);
   LookKey CurrentLookKey(qreal pixelRatio) const;
+  // Draws the layers again when the look changed since, for painting at ratio.
+  void UpdateLayers(qreal ratio);
   // Follows the parent: a host draws the button, so Qt's own painting of it
   // is switched off (updates disabled), and every change of its look is
   // sent to the host as a repaint of the button's rectangle.

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace tarn {
 
@@ -14,7 +15,7 @@ bool RectanglesOverlap(int l1, int t1, int r1, int b1, int l2, int t2, int r2, i
 
 bool CSelectPanelUI::event(QEvent* event) {
   const bool handled = CVerticalLayoutUI::event(event);
-  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) m_bKeysChanged = true;
+  if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) KeyButtonsChanged();
   if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) {
     // A panel of one opaque colour fills itself, so a repaint of its keys
     // starts at the panel instead of at the window and every container
@@ -28,9 +29,10 @@ void CSelectPanelUI::paintEvent(QPaintEvent* event) {
   CVerticalLayoutUI::paintEvent(event);
   QPainter painter(this);
   painter.setClipRegion(event->region());
+  std::optional<QColor> fill;
   if (testAttribute(Qt::WA_OpaquePaintEvent)) {
     const uint32_t argb = GetBkColor();
-    painter.fillRect(event->rect(), QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+    fill = QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
   }
   if (m_bKeysChanged) {
     m_keys.clear();
@@ -39,11 +41,17 @@ void CSelectPanelUI::paintEvent(QPaintEvent* event) {
         m_keys.push_back(key);
     m_bKeysChanged = false;
   }
+  if (m_layers.Paint(painter, event->region(), m_keys, size(), fill)) return;
+  if (fill) painter.fillRect(event->rect(), *fill);
+  PaintKeyByKey(painter, event->region());
+}
+
+void CSelectPanelUI::PaintKeyByKey(QPainter& painter, const QRegion& region) {
   // In stacking order, so a key cap lies over its LED.
   for (CDeviceKeyButtonUI* key : m_keys) {
     if (key->isHidden()) continue;
     const QRect area = key->geometry();
-    if (event->region().intersects(area)) key->PaintLook(painter, area.topLeft());
+    if (region.intersects(area)) key->PaintLook(painter, area.topLeft());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ui/container.h"
 #include "ui/controls/device_key_button.h"
+#include "ui/controls/key_picture_layers.h"
 
 namespace tarn {
 
@@ -18,7 +19,11 @@ class CSelectPanelUI : public CVerticalLayoutUI, public IKeyButtonHost {
   static constexpr const char* kClassName = "SelectPanel";
   std::string GetClass() const override { return kClassName; }
 
-  void KeyButtonsChanged() override { m_bKeysChanged = true; }
+  void KeyButtonsChanged() override {
+    m_bKeysChanged = true;
+    m_layers.Invalidate();
+  }
+  void KeyLookChanged(const QRect& area) override { m_layers.MarkStale(area); }
 
   bool IsPressed() const { return m_bPressed; }
   bool IsDragging() const { return m_bDragging; }
@@ -34,11 +39,13 @@ class CSelectPanelUI : public CVerticalLayoutUI, public IKeyButtonHost {
 
  private:
   void FollowMouse(const QPoint& point);
+  void PaintKeyByKey(QPainter& painter, const QRegion& region);
 
   // The key buttons among the children, in stacking order, found again
   // after a change rather than on each of thirty paints a second.
   std::vector<CDeviceKeyButtonUI*> m_keys;
   bool m_bKeysChanged = true;
+  CKeyPictureLayers m_layers;
   bool m_bPressed = false;
   bool m_bDragging = false;
   QPoint m_ptStart;

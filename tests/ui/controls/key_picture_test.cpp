@@ -2,7 +2,9 @@
 // stacking order, and every change of a key's look (caption, mark, press,
 // style, overlay) reaches the picture as a repaint of that key, since Qt no
 // longer repaints the key on its own.
+#include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,58 @@ TEST_F(KeyPictureTest, EveryChangeOfAKeysLookRepaintsItInThePicture) {
       EXPECT_NE(PanelPixel(corner.x(), corner.y()), before) << change.what;
     }
     m_window.reset();
+  }
+}
+
+// The picture keeps what lies under and over the LEDs between frames; after
+// each change it must look as its keys drawn one by one in stacking order.
+TEST_F(KeyPictureTest, KeptLayersLookAsTheKeysDrawnOneByOne) {
+  auto* other = m_window->FindControlAs<CDeviceKeyButtonUI>("key_1");
+  auto keyByKey = [this] {
+    QImage image(m_panel->size(), QImage::Format_RGB32);
+    image.fill(QColor(0x10, 0x20, 0x30));
+    QPainter painter(&image);
+    for (QObject* child : m_panel->children())
+      if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(child); key != nullptr && !key->isHidden())
+        key->PaintLook(painter, key->geometry().topLeft());
+    return image;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+  } steps[] = {
+      {"translucent LED under its cap",
+       [this] {
+         m_led->SetLightOverlay(0x00FF00, 160, true);
+         m_led->RepaintLook();
+       }},
+      {"another LED colour, as a preview frame sets it",
+       [this] {
+         m_led->SetLightOverlay(0x0000FF, 90, true);
+         m_panel->update(m_led->geometry());
+       }},
+      {"cap pressed", [this] { QTest::mousePress(m_cap, Qt::LeftButton, {}, {10, 10}); }},
+      {"cap released with a caption and a mark",
+       [this] {
+         QTest::mouseRelease(m_cap, Qt::LeftButton, {}, {10, 10});
+         m_cap->SetText("Q");
+         m_cap->SetDefaultFlag(0);
+       }},
+      {"LED raised over its cap", [this] { m_led->raise(); }},
+      {"cap raised again", [this] { m_cap->raise(); }},
+      {"a lit key over the lit LED, which the layers cannot split",
+       [other] {
+         other->SetLightOverlay(0xFF0000, 200, true);
+         other->move(20, 20);
+         other->raise();
+       }},
+      {"that key away again", [other] { other->move(150, 10); }},
+      {"cap hidden", [this] { m_cap->SetVisible(false); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    test::Pump();
+    EXPECT_EQ(m_panel->grab().toImage().convertToFormat(QImage::Format_RGB32), keyByKey()) << step.what;
   }
 }
 
