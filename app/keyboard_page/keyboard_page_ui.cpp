@@ -44,6 +44,7 @@ void CKeyboardPageUI::BuildPage() {
   keyboard::CVantorKeyboardDevice* device = Keyboard();
   m_keyButtons.clear();
   m_lightButtons.clear();
+  m_pendingLights.clear();
   m_captions.clear();
   if (device == nullptr || device->m_strLayoutFile.empty()) return;
   m_keyButtons.assign(static_cast<size_t>(device->KeyCount()), nullptr);
@@ -110,8 +111,10 @@ const std::string& CKeyboardPageUI::KeyCaption(int index) const {
 bool CKeyboardPageUI::IsLightButtonShown(int index) {
   // A page that cannot be seen (another tab, the window hidden or
   // minimised) paints nothing; the colours catch up once it is seen again.
+  // A button is visible when its page and every container up to the window
+  // are; the window is looked at once, not through each of a hundred LEDs.
   CDeviceKeyButtonUI* button = LightButtonAt(index);
-  return button != nullptr && IsOnScreen(button);
+  return button != nullptr && button->isVisible() && IsOnScreen(window());
 }
 
 void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightness) {
@@ -128,7 +131,8 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
   // sees the colours chosen there; elsewhere the LEDs show nothing.
   LightPaint paint{0, 0};
   if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {rgb, brightness};
-  m_pendingLights[index] = paint;
+  if (m_pendingLights.size() != m_lightButtons.size()) m_pendingLights.resize(m_lightButtons.size());
+  m_pendingLights[static_cast<size_t>(index)] = paint;
   if (!m_lightTimer.isActive()) m_lightTimer.start(ScreenFrameIntervalMs(this));
 }
 
@@ -139,8 +143,12 @@ void CKeyboardPageUI::FlushLights() {
   // than repainting the whole rectangle from the buttons' cached looks.
   std::map<QWidget*, QRect> changed;
   bool any = false;
-  for (const auto& [index, paint] : m_pendingLights) {
-    CDeviceKeyButtonUI* button = LightButtonAt(index);
+  for (size_t index = 0; index < m_pendingLights.size(); ++index) {
+    std::optional<LightPaint>& pending = m_pendingLights[index];
+    if (!pending) continue;
+    const LightPaint paint = *pending;
+    pending.reset();
+    CDeviceKeyButtonUI* button = LightButtonAt(static_cast<int>(index));
     if (button == nullptr) continue;
     if (!button->SetLightOverlay(paint.color, paint.brightness, true)) continue;
     QWidget* widget = button->GetWidget();
@@ -151,7 +159,6 @@ void CKeyboardPageUI::FlushLights() {
     ++m_nLightRepaints;
     any = true;
   }
-  m_pendingLights.clear();
   for (const auto& [parent, area] : changed) parent->update(area);
   if (any) ++m_nLightFlushes;
 }

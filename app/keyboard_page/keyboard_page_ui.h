@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ class CKeyboardPageUI : public CDevicePageUI {
   std::vector<CDeviceKeyButtonUI*> m_lightButtons;
   std::vector<std::string> m_captions;
   CControlUI* m_pKeyArea = nullptr;
-  std::map<int, LightPaint> m_pendingLights;
+  // By LED index: what the next flush shows.
+  std::vector<std::optional<LightPaint>> m_pendingLights;
   QTimer m_lightTimer;
   int m_nLightRepaints = 0;
   int m_nLightFlushes = 0;

@@ -71,17 +71,13 @@ void CDeviceDiscovery::NoteOpenFailed(const std::string& path) {
 bool CDeviceDiscovery::IsRetry(const std::string& path) const { return m_failedPaths.count(path) != 0; }
 
 void CDeviceDiscovery::Loop(const CStopEvent& stop) {
-  for (;;) {
-    if (stop.Wait(1)) {
-      DebugOutput("抓取设备线程设定退出");
-      return;
-    }
+  // A pass starts 1 ms after the stop event was looked at and sleeps
+  // kPassSleepMs after it: one wait of both between passes, since every
+  // wait that ends is a wake-up, ten times a second for as long as the
+  // program runs.
+  for (bool stopped = stop.Wait(1); !stopped; stopped = stop.Wait(kPassSleepMs + 1))
     if (!m_bHeld) RunPass(stop);
-    if (stop.Wait(kPassSleepMs)) {
-      DebugOutput("抓取设备线程设定退出");
-      return;
-    }
-  }
+  DebugOutput("抓取设备线程设定退出");
 }
 
 bool CDeviceDiscovery::HandLost(int row, const CStopEvent& stop) {
