@@ -80,17 +80,20 @@ bool DrawImageDescription(QPainter& painter, const QRect& rect, const ImageDescr
 }
 
 void DrawTintedImage(QPainter& painter, const QRect& rect, const ImageDescription& image, uint32_t rgb, int opacity) {
-  painter.save();
-  painter.setOpacity(painter.opacity() * std::clamp(opacity, 0, 255) / 255.0);
+  const QColor colour(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                      static_cast<int>(rgb & 0xFF), std::clamp(opacity, 0, 255));
   QPixmap tinted = image.file.empty() ? QPixmap() : CResourceManager::Instance().GetTintedImage(image.file, rgb);
   if (tinted.isNull()) {
-    painter.fillRect(rect, QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                                  static_cast<int>(rgb & 0xFF)));
-  } else {
-    // The image gives the shape (its alpha); the colour comes from the LED.
-    QRect source = image.source ? image.source->intersected(tinted.rect()) : tinted.rect();
-    painter.drawPixmap(image.dest ? image.dest->translated(rect.topLeft()) : rect, tinted, source);
+    // The opacity as the colour's alpha, which the painter's own opacity
+    // scales: no state to save and restore for each of a hundred LEDs a frame.
+    painter.fillRect(rect, colour);
+    return;
   }
+  painter.save();
+  painter.setOpacity(painter.opacity() * colour.alphaF());
+  // The image gives the shape (its alpha); the colour comes from the LED.
+  QRect source = image.source ? image.source->intersected(tinted.rect()) : tinted.rect();
+  painter.drawPixmap(image.dest ? image.dest->translated(rect.topLeft()) : rect, tinted, source);
   painter.restore();
 }
 
