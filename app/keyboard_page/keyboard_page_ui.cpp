@@ -133,7 +133,14 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
   if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {rgb, brightness};
   if (m_pendingLights.size() != m_lightButtons.size()) m_pendingLights.resize(m_lightButtons.size());
   m_pendingLights[static_cast<size_t>(index)] = paint;
-  if (!m_lightTimer.isActive()) m_lightTimer.start(ScreenFrameIntervalMs(this));
+  if (!m_lightTimer.isActive()) {
+    // At most one flush a screen frame; a pass that comes later than that (a
+    // preview paced slower than the screen) is shown as soon as the pass has
+    // ended, without a wake-up of its own.
+    const int frameMs = ScreenFrameIntervalMs(this);
+    const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : frameMs;
+    m_lightTimer.start(static_cast<int>(std::max<qint64>(0, frameMs - since)));
+  }
 }
 
 void CKeyboardPageUI::FlushLights() {
@@ -161,6 +168,7 @@ void CKeyboardPageUI::FlushLights() {
   }
   for (const auto& [parent, area] : changed) parent->update(area);
   if (any) ++m_nLightFlushes;
+  m_sinceFlush.start();
 }
 
 // ---- profile and captions ----

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard's page: the key picture and its buttons. The protocol and
 // profile work is the keyboard device object's; the page shows its state.
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <array>
@@ -89,6 +90,7 @@ class CKeyboardPageUI : public CDevicePageUI {
   // By LED index: what the next flush shows.
   std::vector<std::optional<LightPaint>> m_pendingLights;
   QTimer m_lightTimer;
+  QElapsedTimer m_sinceFlush;  // since the last flush
   int m_nLightRepaints = 0;
   int m_nLightFlushes = 0;
 };
