@@ -49,6 +49,7 @@ void CKeyboardPageUI::BuildPage() {
   if (device == nullptr || device->m_strLayoutFile.empty()) return;
   m_keyButtons.assign(static_cast<size_t>(device->KeyCount()), nullptr);
   m_lightButtons.assign(static_cast<size_t>(device->LedCount()), nullptr);
+  m_pendingLights.assign(m_lightButtons.size(), std::nullopt);
   m_captions.assign(static_cast<size_t>(device->KeyCount()), {});
   auto* panel = dynamic_cast<CContainerUI*>(FindSubControl("keyboard_device_key_light"));
   if (panel != nullptr) {
@@ -131,7 +132,6 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
   // sees the colours chosen there; elsewhere the LEDs show nothing.
   LightPaint paint{0, 0};
   if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {rgb, brightness};
-  if (m_pendingLights.size() != m_lightButtons.size()) m_pendingLights.resize(m_lightButtons.size());
   m_pendingLights[static_cast<size_t>(index)] = paint;
   if (!m_lightTimer.isActive()) {
     // At most one flush a screen frame; a pass that comes later than that (a

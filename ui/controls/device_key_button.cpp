@@ -50,8 +50,7 @@ bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown
   m_bLightShown = shown;
   if (split) {
     m_bLookChanged = true;
-    if (auto* host = m_bDrawnByParent ? dynamic_cast<IKeyButtonHost*>(parentWidget()) : nullptr)
-      host->KeyButtonsChanged();
+    if (IKeyButtonHost* host = Host()) host->KeyButtonsChanged();
   }
   return !looksSame;
 }
@@ -71,11 +70,15 @@ void CDeviceKeyButtonUI::RepaintLook() {
   m_bLookChanged = true;
   QWidget* parent = parentWidget();
   if (m_bDrawnByParent && parent != nullptr) {
-    if (auto* host = dynamic_cast<IKeyButtonHost*>(parent)) host->KeyLookChanged(geometry());
+    if (IKeyButtonHost* host = Host()) host->KeyLookChanged(geometry());
     parent->update(geometry());
   } else {
     update();
   }
+}
+
+IKeyButtonHost* CDeviceKeyButtonUI::Host() const {
+  return m_bDrawnByParent ? dynamic_cast<IKeyButtonHost*>(parentWidget()) : nullptr;
 }
 
 void CDeviceKeyButtonUI::FollowParent() {
@@ -113,10 +116,8 @@ bool CDeviceKeyButtonUI::event(QEvent* event) {
       case QEvent::ZOrderChange:
         // Where the button was and where it is now: the whole picture,
         // which happens only when the page is laid out or scaled.
-        if (QWidget* parent = parentWidget()) {
-          if (auto* host = dynamic_cast<IKeyButtonHost*>(parent)) host->KeyButtonsChanged();
-          parent->update();
-        }
+        if (IKeyButtonHost* host = Host()) host->KeyButtonsChanged();
+        if (QWidget* parent = parentWidget()) parent->update();
         break;
       default:
         // Hover, press, focus, enabled, style and window activation all

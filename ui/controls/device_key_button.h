@@ -110,6 +110,8 @@ class CDeviceKeyButtonUI : public CButtonUI {
   LookKey CurrentLookKey(qreal pixelRatio) const;
   // Draws the layers again when the look changed since, for painting at ratio.
   void UpdateLayers(qreal ratio);
+  // The parent that draws the button, or null.
+  IKeyButtonHost* Host() const;
   // Follows the parent: a host draws the button, so Qt's own painting of it
   // is switched off (updates disabled), and every change of its look is
   // sent to the host as a repaint of the button's rectangle.
