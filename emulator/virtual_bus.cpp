@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "emulator/virtual_socket_protocol.h"
 
@@ -23,6 +25,14 @@ constexpr int kHelloTimeoutMs = 500;
 
 bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool ToAddress(const std::string& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
 }
 
 }  // namespace
@@ -76,24 +86,37 @@ std::vector<HidNodeListing> CVirtualBus::ListNodes() {
     if (EndsWith(entry->d_name, ".sock")) sockets.push_back(m_strVirtualDir + "/" + entry->d_name);
   ::closedir(dir);
   std::sort(sockets.begin(), sockets.end());
-  std::map<std::string, HidNodeInfo> greeted;
+  std::map<std::string, Greeted> greeted;
   for (const std::string& path : sockets) {
-    HidNodeInfo info;
-    int fd = -1;
-    Greeting greeting = ConnectSocket(path, info, fd);
-    if (fd >= 0) ::close(fd);
-    if (greeting == Greeting::Slow) {
-      // Listed as before when it greeted before; a new server is listed
-      // once it greets.
+    Greeted now;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) == 0)
+      now.file = {file.st_dev, file.st_ino, file.st_ctim.tv_sec * 1000000000LL + file.st_ctim.tv_nsec};
+    std::optional<Greeted> before;
+    {
       std::lock_guard<std::mutex> lock(m_mutex);
-      auto before = m_greeted.find(path);
-      if (before == m_greeted.end()) continue;
-      info = before->second;
-    } else if (greeting == Greeting::Refused) {
-      continue;  // a stale socket file or a server that does not serve
+      if (auto it = m_greeted.find(path); it != m_greeted.end()) before = it->second;
     }
-    greeted[path] = info;
-    nodes.push_back({path, std::move(info)});
+    if (before && before->file == now.file) {
+      // Ten passes a second: a server known by its file is only connected
+      // to, without a wait for the greeting it gave before.
+      if (!IsListening(path)) continue;
+      now.info = before->info;
+    } else {
+      int fd = -1;
+      Greeting greeting = ConnectSocket(path, now.info, fd);
+      if (fd >= 0) ::close(fd);
+      if (greeting == Greeting::Slow) {
+        // Listed as before when it greeted before; a new server is listed
+        // once it greets.
+        if (!before) continue;
+        now = *before;
+      } else if (greeting == Greeting::Refused) {
+        continue;  // a stale socket file or a server that does not serve
+      }
+    }
+    nodes.push_back({path, now.info});
+    greeted[path] = std::move(now);
   }
   std::lock_guard<std::mutex> lock(m_mutex);
   m_greeted = std::move(greeted);
@@ -124,12 +147,22 @@ int CVirtualBus::OpenNode(std::string_view name, HidNodeInfo& info) {
   return device->Connect();
 }
 
+bool CVirtualBus::IsListening(const std::string& path) {
+  sockaddr_un address;
+  if (!ToAddress(path, address)) return false;
+  int socketFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (socketFd < 0) return false;
+  // Closed before the greeting comes: servers send it without SIGPIPE, as
+  // any host may leave at any time.
+  const bool listening = ::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(socketFd);
+  return listening;
+}
+
 CVirtualBus::Greeting CVirtualBus::ConnectSocket(const std::string& path, HidNodeInfo& info, int& fd) {
   fd = -1;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return Greeting::Refused;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un address;
+  if (!ToAddress(path, address)) return Greeting::Refused;
   int socketFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (socketFd < 0) return Greeting::Refused;
   if (::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {

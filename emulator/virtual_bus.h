@@ -36,19 +36,33 @@ class CVirtualBus : public IHidNodeSource {
 
  private:
   enum class Greeting { Greeted, Slow, Refused };
+  // The socket file a server bound: one that starts again binds a new one.
+  struct SocketFile {
+    unsigned long long device = 0, inode = 0;
+    long long changedNs = 0;
+    bool operator==(const SocketFile&) const = default;
+  };
+  struct Greeted {
+    HidNodeInfo info;
+    SocketFile file;
+  };
   // Connects and waits for the server's greeting: Slow when the server took
   // the connection but has not greeted in time (a loaded machine), Refused
   // when nobody serves the path or the greeting is not one. fd is the
   // connection after a greeting, otherwise -1.
   static Greeting ConnectSocket(const std::string& path, HidNodeInfo& info, int& fd);
+  // Whether a server still takes connections at path; no greeting is waited for.
+  static bool IsListening(const std::string& path);
 
   const std::string m_prefix;  // node names of plugged devices start with it
   const std::string m_strVirtualDir;
   mutable std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<CVirtualHidDevice>> m_devices;  // by node name
-  // What each served socket said when it last greeted: a slow greeting
-  // keeps it listed, so a busy server is not taken for an unplugged one.
-  std::map<std::string, HidNodeInfo> m_greeted;
+  // What each served socket said when it last greeted, and the file it
+  // said it through. A slow greeting keeps it listed, so a busy server is
+  // not taken for an unplugged one; while the file stays the same, its
+  // server is only asked whether it still listens.
+  std::map<std::string, Greeted> m_greeted;
 };
 
 }  // namespace tarn::emu

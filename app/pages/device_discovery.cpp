@@ -43,14 +43,17 @@ void CDeviceDiscovery::CloseProbe(size_t row) {
 bool CDeviceDiscovery::ProbeSaysGone(size_t row) {
   const int fd = m_probes[row];
   if (fd < 0) return false;
+  // One look while nothing came (most passes): a server that closed or shut
+  // its side down shows as a hang-up.
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) != 1) return false;
+  if ((p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) != 0) return true;
   // Reports sent to every connection are dropped, so the node never waits on us.
   uint8_t buffer[512];
-  while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
   }
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0) return true;
-  char peek;
-  return ::recv(fd, &peek, 1, MSG_DONTWAIT | MSG_PEEK) == 0;  // orderly shutdown
+  return n == 0;  // orderly shutdown
 }
 
 void CDeviceDiscovery::Start() {

@@ -185,5 +185,40 @@ TEST(VirtualBus, ASlowGreetingIsNoRemoval) {
   ::unlink(silent.c_str());
 }
 
+// A server at a path the bus knows is only asked whether it listens; one
+// that started again in its place is greeted again and listed with what it
+// says now.
+TEST(VirtualBus, AServerStartedAgainAtItsPathIsGreetedAgain) {
+  const std::string path = std::string(std::getenv("TARN_TEST_HOME")) + "/again.sock";
+  CVirtualBus bus(std::getenv("TARN_TEST_HOME"));
+  auto serve = [&path](uint16_t vendor, int& listenFd) {
+    listenFd = ListenOn(path);
+    return std::thread([fd = listenFd, vendor] {
+      HidNodeInfo said;
+      said.vendorId = vendor;
+      int client = ::accept(fd, nullptr, nullptr);
+      std::vector<uint8_t> hello = EncodeVirtualHello(said);
+      ::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+      ::close(client);
+    });
+  };
+  for (uint16_t vendor : {uint16_t{0x1111}, uint16_t{0x2222}}) {
+    int listenFd = -1;
+    std::thread greeter = serve(vendor, listenFd);
+    ASSERT_GE(listenFd, 0);
+    uint16_t listed = 0;
+    EXPECT_TRUE(Lists(bus, path, &listed));
+    greeter.join();
+    EXPECT_EQ(listed, vendor);
+    // Known now: listed with the same greeting while it listens.
+    listed = 0;
+    EXPECT_TRUE(Lists(bus, path, &listed));
+    EXPECT_EQ(listed, vendor);
+    ::close(listenFd);
+  }
+  EXPECT_FALSE(Lists(bus, path));  // a socket file nobody serves
+  ::unlink(path.c_str());
+}
+
 }  // namespace
 }  // namespace tarn::emu
