@@ -77,18 +77,22 @@ long ResidentKb() {
 struct CpuShare {
   double program = 0;  // percent of one core
   double model = 0;    // the keyboard model's process
+  double frames = 0;   // preview frames a second that reached the screen
 };
 
-// Percent of one core that the program and the keyboard model used over `seconds`.
-CpuShare MeasureCpu(int seconds, pid_t modelPid) {
+// Percent of one core that the program and the keyboard model used over
+// `seconds`, and the preview frames the page flushed meanwhile.
+CpuShare MeasureCpu(int seconds, pid_t modelPid, const CKeyboardPageUI* page) {
   const double before = ProcessCpuSeconds();
   const double modelBefore = ProcessCpuSeconds(modelPid);
+  const int flushesBefore = page->LightFlushCount();
   QElapsedTimer wall;
   wall.start();
   RunEventLoopFor(seconds * 1000);
   const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   return {100.0 * (ProcessCpuSeconds() - before) / elapsed,
-          100.0 * (ProcessCpuSeconds(modelPid) - modelBefore) / elapsed};
+          100.0 * (ProcessCpuSeconds(modelPid) - modelBefore) / elapsed,
+          (page->LightFlushCount() - flushesBefore) / elapsed};
 }
 
 class CBench {
@@ -198,6 +202,7 @@ class CBench {
   }
 
   pid_t ModelPid() const { return static_cast<pid_t>(m_model.processId()); }
+  const CKeyboardPageUI* PageUi() const { return m_page; }
 
  private:
   void FeedSound() {
@@ -224,7 +229,8 @@ bool Report(const char* what, const CpuShare& share, double baseline, double goa
   const bool ok = share.program < goal;
   std::printf("%-46s %7.2f %% of a core   (", what, share.program);
   if (baseline >= 0) std::printf("before %6.2f %%, ", baseline);
-  std::printf("goal < %.1f %%; keyboard model %.2f %%) %s\n", goal, share.model, ok ? "ok" : "MISSED");
+  std::printf("goal < %.1f %%; keyboard model %.2f %%; %.1f preview frames/s) %s\n", goal, share.model, share.frames,
+              ok ? "ok" : "MISSED");
   std::fflush(stdout);
   return ok;
 }
@@ -253,11 +259,11 @@ int RunCpu(CBench& bench, int seconds, const std::string& only) {
     double baseline = -1;
     if (phase.view == View::Shown) {
       bench.OldRepaint(true);
-      baseline = MeasureCpu(seconds, bench.ModelPid()).program;
+      baseline = MeasureCpu(seconds, bench.ModelPid(), bench.PageUi()).program;
       bench.OldRepaint(false);
       RunEventLoopFor(500);
     }
-    ok &= Report(phase.name, MeasureCpu(seconds, bench.ModelPid()), baseline, phase.goal);
+    ok &= Report(phase.name, MeasureCpu(seconds, bench.ModelPid(), bench.PageUi()), baseline, phase.goal);
   }
   return ok ? 0 : 1;
 }
