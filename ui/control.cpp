@@ -112,17 +112,23 @@ bool CControlUI::IsEnabled() const { return m_pWidget->isEnabled(); }
 
 void CControlUI::SetEnabled(bool enabled) { m_pWidget->setEnabled(enabled); }
 
+// A style sheet set again, even an equal one, makes Qt polish the widget
+// anew; callers that show the same state every few seconds (the power
+// status) would pay for that each time.
 void CControlUI::SetBkColor(uint32_t argb) {
+  if (argb == m_dwBkColor) return;
   m_dwBkColor = argb;
   UpdateStyle();
 }
 
 void CControlUI::SetBkImage(const std::string& image) {
+  if (image == m_sBkImage) return;
   m_sBkImage = image;
   UpdateStyle();
 }
 
 void CControlUI::SetTextColor(uint32_t argb) {
+  if (argb == m_dwTextColor) return;
   m_dwTextColor = argb;
   UpdateStyle();
 }

@@ -25,6 +25,7 @@
 // Run it under a display (xvfb-run) for figures that include painting.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QTimer>
 
@@ -261,6 +262,10 @@ int RunCpu(CBench& bench, int seconds, const std::string& only) {
       bench.OldRepaint(true);
       baseline = MeasureCpu(seconds, bench.ModelPid(), bench.PageUi()).program;
       bench.OldRepaint(false);
+      // Two hundred whole repaints a second leave Qt's pixmap cache full of
+      // style pixmaps, which its timer then thins out every ten seconds:
+      // that is the baseline's cost, not the phase's.
+      QPixmapCache::clear();
       RunEventLoopFor(500);
     }
     ok &= Report(phase.name, MeasureCpu(seconds, bench.ModelPid(), bench.PageUi()), baseline, phase.goal);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "tests/ui/ui_test_support.h"
@@ -196,6 +197,40 @@ TEST_F(WindowTest, DrawingHelpersPaintWhereAsked) {
   label.SetBkColor(0xFF102030);
   EXPECT_NE(label.styleSheet().indexOf(QString::fromStdString(folder + "blue.png")), -1);
   EXPECT_NE(label.styleSheet().indexOf("rgba(16,32,48,255)"), -1);
+}
+
+// Showing the same background again (a power status every few seconds)
+// leaves the style alone: a style sheet set anew polishes the control again.
+TEST(ControlStyleTest, AControlStyledAgainTheSameWayIsNotPolishedAgain) {
+  test::App();
+  struct StyleChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::StyleChange) ++count;
+      return false;
+    }
+  } changes;
+  CLabelUI label;
+  label.ensurePolished();  // an unpolished widget takes its style later, unseen
+  label.installEventFilter(&changes);
+  struct Step {
+    const char* what;
+    std::function<void()> set;
+    bool polished;
+  } steps[] = {
+      {"image", [&] { label.SetBkImage("file='power/power.png'"); }, true},
+      {"same image", [&] { label.SetBkImage("file='power/power.png'"); }, false},
+      {"other image", [&] { label.SetBkImage("file='power/powered.png'"); }, true},
+      {"colour", [&] { label.SetBkColor(0xFF102030); }, true},
+      {"same colour", [&] { label.SetBkColor(0xFF102030); }, false},
+      {"text colour", [&] { label.SetTextColor(0xFF405060); }, true},
+      {"same text colour", [&] { label.SetTextColor(0xFF405060); }, false},
+  };
+  for (const Step& step : steps) {
+    const int before = changes.count;
+    step.set();
+    EXPECT_EQ(changes.count > before, step.polished) << step.what;
+  }
 }
 
 }  // namespace
