@@ -110,6 +110,10 @@ class CVantorUSBDevice {
   // thread; the frame goes out on the worker thread at the link's cadence.
   // PaintLights: false when the colours were as last shown (nothing to do).
   virtual bool PaintLights();
+  // Whether the colours have stood still for a while, so that the preview
+  // may look at them less often; a class that says so tells its page's
+  // refresh timer when they move again.
+  virtual bool LightsStill() const { return false; }
   enum class LightFrameResult { Sent, Idle, Dropped, Failed };
   // Idle: nothing to send (no host-driven mode, receiver link); Dropped: a
   // command held the channel; Failed: no reply, or an error status.

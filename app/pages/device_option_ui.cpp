@@ -20,7 +20,10 @@ constexpr int kLinkRetryMs = 3000;
 constexpr int kCableLightMs = 5;
 // While the page cannot be seen it only looks now and then whether it can.
 constexpr int kUnseenPaintMs = 250;
-constexpr int kStillPaintMs = 100;
+// A pass that found the colours as they were looks again soon; colours the
+// device says stand still are looked at less often (it says when they move).
+constexpr int kQuietPaintMs = 100;
+constexpr int kStillPaintMs = 400;
 // The picture previews the keyboard's effect; 30 frames a second look smooth
 // and cost half of a 60 Hz screen's rate. Behind another program's window
 // (a game in front) ten a second keep it alive for a glance.
@@ -230,9 +233,11 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
       const bool changed = seen && device->PaintLights();
       const int frameMs = m_pPage != nullptr && m_pPage->isActiveWindow() ? kPreviewFrameMs : kInactivePreviewFrameMs;
-      const int next = !seen      ? kUnseenPaintMs
-                       : changed ? std::max(frameMs, ScreenFrameIntervalMs(m_pPage))
-                                 : kStillPaintMs;
+      int next = kUnseenPaintMs;
+      if (changed)
+        next = std::max(frameMs, ScreenFrameIntervalMs(m_pPage));
+      else if (seen)
+        next = device->LightsStill() ? kStillPaintMs : kQuietPaintMs;
       if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, next);
       break;
     }

@@ -46,7 +46,10 @@ CVantorKeyboardDevice::CVantorKeyboardDevice(IClock& clock, IRandom& random)
       m_engine(clock, random, &m_lightHost),
       m_lightWorker(
           m_engine, clock, [this] { return m_cmdChannel.IsOpen(); },
-          [this] { return m_cmdChannel.m_bSyncLight != 0; }, [this] { return StreamsLightFrames(); }) {
+          [this] { return m_cmdChannel.m_bSyncLight != 0; }, [this] { return StreamsLightFrames(); },
+          [this] {
+            if (m_pPage) m_pPage->StartEntryTimer(kTimerRefreshLights, 0);
+          }) {
   m_nCategory = kCategory;
   m_strFolder = DeviceFolderName(kCategory);
   m_strLightConfig = kLightConfigName;

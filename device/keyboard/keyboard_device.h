@@ -57,6 +57,7 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   std::string GetProfilePath() override;
   void SaveProfile() override;
   bool PaintLights() override;
+  bool LightsStill() const override { return m_lightWorker.Still(); }
   LightFrameResult WriteLightFrame() override;
   std::vector<uint8_t> SnapshotSettingsRecord() override;
   void OnNotification(uint16_t code) override;

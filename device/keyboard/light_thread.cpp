@@ -9,18 +9,20 @@
 namespace tarn::keyboard {
 
 CKeyboardLightThread::CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen,
-                                           Flag syncLight, Flag streaming)
+                                           Flag syncLight, Flag streaming, Notify moving)
     : m_engine(engine),
       m_clock(clock),
       m_channelOpen(std::move(channelOpen)),
       m_syncLight(std::move(syncLight)),
-      m_streaming(std::move(streaming)) {}
+      m_streaming(std::move(streaming)),
+      m_moving(std::move(moving)) {}
 
 CKeyboardLightThread::~CKeyboardLightThread() { Stop(); }
 
 void CKeyboardLightThread::Start() {
   Stop();
   m_stop.Reset();
+  m_bStill = false;
   m_workPasses = 0;
   m_wakeUps = 0;
   m_shared = std::make_shared<Shared>();
@@ -83,6 +85,10 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
   light::LedSnapshot lastLeds{};
   bool still = false;
   uint32_t stillSince = 0;
+  // Whoever looks at still colours only now and then is told when that ends.
+  auto publishStill = [this](bool now) {
+    if (m_bStill.exchange(now, std::memory_order_acq_rel) && !now && m_moving) m_moving();
+  };
   for (;;) {
     // Paused (channel closed, synchronised lighting): looked at now and then.
     // Unwanted: asleep until woken. Otherwise the design's 1 ms waits,
@@ -100,6 +106,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
     const int woken = Sleep(wait);
     m_bIdle = false;
     if (woken == 2) still = false;  // something changed: the full pace again
+    publishStill(still && !paused() && m_clock.TickCount() - stillSince >= kStillAfterMs);
     if (woken == 1) {
       DebugOutput("KB灯光线程设定退出");
       break;
@@ -113,6 +120,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
     if (leds != lastLeds) {
       lastLeds = leds;
       still = false;
+      publishStill(false);
     } else if (!still) {
       still = true;
       stillSince = m_clock.TickCount();

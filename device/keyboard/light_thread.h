@@ -24,12 +24,15 @@ class CKeyboardLightEngine;
 class CKeyboardLightThread {
  public:
   using Flag = std::function<bool()>;
+  using Notify = std::function<void()>;
   // channelOpen: the command channel is open; syncLight: the main window's
   // synchronised lighting drives the LEDs meanwhile; streaming: frames carry
   // the LEDs to the keyboard. Without a streaming flag the effects always
-  // run.
+  // run. moving: called on the thread when colours that stood still change
+  // again, so a preview that looks at still colours only now and then can
+  // look at once.
   CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen, Flag syncLight,
-                       Flag streaming = {});
+                       Flag streaming = {}, Notify moving = {});
   ~CKeyboardLightThread();
   CKeyboardLightThread(const CKeyboardLightThread&) = delete;
   CKeyboardLightThread& operator=(const CKeyboardLightThread&) = delete;
@@ -54,12 +57,14 @@ class CKeyboardLightThread {
   // thread woke up, for tests and benchmarks.
   uint64_t WorkPasses() const { return m_workPasses.load(); }
   uint64_t WakeUps() const { return m_wakeUps.load(); }
+  // Any thread: the colours have not changed for kStillAfterMs.
+  bool Still() const { return m_bStill.load(std::memory_order_acquire); }
 
-  // The preview asks at least every 100 ms while it is shown.
+  // The preview asks at least every 400 ms while it is shown.
   static constexpr int kPreviewHoldMs = 500;
   // With only the preview looking, colours that stood still this long are
-  // looked at every kStillPassMs, as often as the preview looks at still
-  // colours, until they move or the thread is woken.
+  // looked at every kStillPassMs until they move (the preview is then told)
+  // or the thread is woken.
   static constexpr int kStillAfterMs = 1000;
   static constexpr int kStillPassMs = 100;
   // Closed channel, synchronised lighting: looked at again this often.
@@ -84,9 +89,11 @@ class CKeyboardLightThread {
   Flag m_channelOpen;
   Flag m_syncLight;
   Flag m_streaming;
+  Notify m_moving;
   CStopEvent m_stop;
   CStopEvent m_wake;
   std::atomic<bool> m_bIdle{false};
+  std::atomic<bool> m_bStill{false};
   std::atomic<bool> m_bSoundPending{false};
   std::atomic<int64_t> m_lastAskNs{0};
   std::thread m_thread;

@@ -128,13 +128,17 @@ TEST_F(LightThreadTest, StopsPromptlyWhilePaused) {
 
 // With only the preview looking, colours that stand still are looked at ten
 // times a second; a wake (a new mode) brings back the full pace at once.
+// Still colours are looked at seldom, and said to be still, so the preview
+// looks seldom too; when they move (or synchronised lighting takes the
+// LEDs) the preview is told at once.
 TEST_F(LightThreadTest, StillColoursAreLookedAtSeldomUntilAWake) {
   LightState still;
   still.selectItem = 0;  // one colour, standing still
   still.light = 4;
   engine.ApplyProfile(still, {}, {}, {});
+  std::atomic<int> moved{0};
   CKeyboardLightThread preview{engine, clock, [this] { return open.load(); }, [this] { return sync.load(); },
-                               [] { return false; }};
+                               [] { return false; }, [&moved] { ++moved; }};
   preview.WantColours();
   preview.Start();
   // Passes while the clock runs 2 ms per real millisecond and the preview asks.
@@ -151,6 +155,17 @@ TEST_F(LightThreadTest, StillColoursAreLookedAtSeldomUntilAWake) {
   EXPECT_GT(settling, 10u) << "the full pace until the colours stood still long enough";
   // At the full pace (a light tick every 8 real ms here) this would be ~37.
   EXPECT_LE(passesOver(300), 300u / CKeyboardLightThread::kStillPassMs + 2);
+  EXPECT_TRUE(preview.Still());
+  EXPECT_EQ(moved.load(), 0);
+
+  // Synchronised lighting writes the LEDs meanwhile: not still any more.
+  sync = true;
+  EXPECT_TRUE(DriveUntil([&] { return !preview.Still(); }, 1s));
+  EXPECT_EQ(moved.load(), 1);
+  sync = false;
+  passesOver(CKeyboardLightThread::kStillAfterMs);
+  ASSERT_TRUE(DriveUntil([&] { return preview.Still(); }, 2s));
+
   LightState cycle;
   cycle.selectItem = 4;
   cycle.light = 4;
@@ -160,6 +175,8 @@ TEST_F(LightThreadTest, StillColoursAreLookedAtSeldomUntilAWake) {
   const uint8_t phase = engine.Phase();
   EXPECT_TRUE(DriveUntil([&] { return engine.Phase() != phase; }, 1s));
   EXPECT_GT(passesOver(300), 10u) << "moving colours keep the full pace";
+  EXPECT_FALSE(preview.Still());
+  EXPECT_EQ(moved.load(), 2);
   preview.Stop();
 }
 
