@@ -27,12 +27,19 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-bool ToAddress(const std::string& path, sockaddr_un& address) {
-  address = sockaddr_un{};
+// A connection to the server at path, or -1 when nobody serves it.
+int ConnectTo(const std::string& path) {
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
+  if (path.size() >= sizeof address.sun_path) return -1;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -148,27 +155,18 @@ int CVirtualBus::OpenNode(std::string_view name, HidNodeInfo& info) {
 }
 
 bool CVirtualBus::IsListening(const std::string& path) {
-  sockaddr_un address;
-  if (!ToAddress(path, address)) return false;
-  int socketFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (socketFd < 0) return false;
   // Closed before the greeting comes: servers send it without SIGPIPE, as
   // any host may leave at any time.
-  const bool listening = ::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(socketFd);
-  return listening;
+  const int fd = ConnectTo(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 CVirtualBus::Greeting CVirtualBus::ConnectSocket(const std::string& path, HidNodeInfo& info, int& fd) {
   fd = -1;
-  sockaddr_un address;
-  if (!ToAddress(path, address)) return Greeting::Refused;
-  int socketFd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  const int socketFd = ConnectTo(path);
   if (socketFd < 0) return Greeting::Refused;
-  if (::connect(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0) {
-    ::close(socketFd);
-    return Greeting::Refused;
-  }
   pollfd p{socketFd, POLLIN, 0};
   if (::poll(&p, 1, kHelloTimeoutMs) != 1) {
     ::close(socketFd);

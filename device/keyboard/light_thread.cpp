@@ -85,6 +85,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
   light::LedSnapshot lastLeds{};
   bool still = false;
   uint32_t stillSince = 0;
+  auto stoodStill = [&] { return still && m_clock.TickCount() - stillSince >= kStillAfterMs; };
   // Whoever looks at still colours only now and then is told when that ends.
   auto publishStill = [this](bool now) {
     if (m_bStill.exchange(now, std::memory_order_acq_rel) && !now && m_moving) m_moving();
@@ -100,18 +101,18 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
       const bool wanted = Wanted();
       m_bIdle = !wanted;
       wait = wanted ? static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())) : -1;
-      if (wanted && still && m_clock.TickCount() - stillSince >= kStillAfterMs && !Streaming())
-        wait = kStillPassMs;
+      if (wanted && stoodStill() && !Streaming()) wait = kStillPassMs;
     }
     const int woken = Sleep(wait);
     m_bIdle = false;
     if (woken == 2) still = false;  // something changed: the full pace again
-    publishStill(still && !paused() && m_clock.TickCount() - stillSince >= kStillAfterMs);
+    const bool pausedNow = paused();
+    publishStill(stoodStill() && !pausedNow);
     if (woken == 1) {
       DebugOutput("KB灯光线程设定退出");
       break;
     }
-    if (paused() || !Wanted()) continue;
+    if (pausedNow || !Wanted()) continue;
     if (m_bSoundPending.exchange(false)) m_engine.DrawFreshSound();
     if (!pacer.OnPass(light::LightClockOf(m_clock.TickCount()))) continue;
     m_engine.Pass(pacer.Ticks());
