@@ -69,7 +69,7 @@ class CHidNode {
   // report they read, and the listener would otherwise wake for each of
   // them (a light stream has over a thousand a second). It looks again
   // after that time, so nothing waits longer for it.
-  static constexpr int kListenerStandOffMs = 20;
+  static constexpr int kListenerStandOffMs = 100;
   bool Read(const std::shared_ptr<CHidReportQueue>& queue, std::vector<uint8_t>& report, int64_t timeoutMs);
   void Abort(const std::shared_ptr<CHidReportQueue>& queue);
   // Drops what the queue holds and what the node has ready for it.

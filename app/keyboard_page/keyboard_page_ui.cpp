@@ -129,9 +129,10 @@ void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightne
     return;
   }
   // On the lighting page a button shows its LED's own colour, so the user
-  // sees the colours chosen there; elsewhere the LEDs show nothing.
+  // sees the colours chosen there; elsewhere the LEDs show nothing. (The
+  // refresh asks whether the button is shown before it paints it.)
   LightPaint paint{0, 0};
-  if (device->GetFunctionPage() == 1 && IsLightButtonShown(index)) paint = {rgb, brightness};
+  if (device->GetFunctionPage() == 1) paint = {rgb, brightness};
   m_pendingLights[static_cast<size_t>(index)] = paint;
   if (!m_lightTimer.isActive()) {
     // At most one flush a screen frame; a pass that comes later than that (a

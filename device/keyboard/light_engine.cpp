@@ -8,6 +8,17 @@ namespace tarn::keyboard {
 
 using light::Rgb;
 
+namespace {
+
+// Mode 29 steps every other tick.
+constexpr uint32_t kAudioStepTicks = 2;
+
+// The row of the step period table a mode paces by: the four-colour modes
+// pace like the effects they vary.
+unsigned PeriodRowOf(unsigned mode) { return mode == 26 ? 5 : mode == 27 ? 23 : mode; }
+
+}  // namespace
+
 CKeyboardLightEngine::CKeyboardLightEngine(IClock& clock, IRandom& random, ILightEngineHost* host)
     : m_clock(clock), m_random(random), m_host(host) {
   m_columnArmed.fill(1);
@@ -303,14 +314,12 @@ void CKeyboardLightEngine::Pass(uint32_t& ticks) {
     if (mode == 0 || mode == 19 || mode > 30) {
       RunSequence();
     } else if (mode == 29) {
-      if (ticks >= 2) {
+      if (ticks >= kAudioStepTicks) {
         StepAudioLocked();
         ticks = 0;
       }
     } else {
-      // The four-colour modes pace like the effects they vary.
-      const unsigned row = mode == 26 ? 5 : mode == 27 ? 23 : mode;
-      if (ticks >= StepPeriodOf(row, m_lightState.speed)) {
+      if (ticks >= StepPeriodOf(PeriodRowOf(mode), m_lightState.speed)) {
         StepModeLocked(mode);
         ticks = 0;
       }
@@ -318,6 +327,21 @@ void CKeyboardLightEngine::Pass(uint32_t& ticks) {
   }
   std::lock_guard<std::mutex> lock(m_csEngine);
   RunPerKeyEffects();
+}
+
+uint32_t CKeyboardLightEngine::TicksToNextStep(uint32_t ticks) const {
+  uint32_t period = 1;
+  {
+    std::lock_guard<std::mutex> lock(m_csState);
+    const unsigned mode = m_lightState.selectItem;
+    if (mode == 0 || mode == 19 || mode > 30) return 1;  // the sequence runs on every pass
+    period = mode == 29 ? kAudioStepTicks : StepPeriodOf(PeriodRowOf(mode), m_lightState.speed);
+  }
+  {
+    std::lock_guard<std::mutex> lock(m_csEngine);
+    if (m_bPerKeyEveryPass) return 1;
+  }
+  return ticks + 1 >= period ? 1 : period - ticks;
 }
 
 bool CKeyboardLightEngine::DrawFreshSound() {

@@ -76,6 +76,11 @@ class CKeyboardLightEngine {
   // One pass of the light loop with the tick count so far: runs the mode's
   // step when its period is due (resetting ticks), then the per-key effects.
   void Pass(uint32_t& ticks);
+  // Light ticks from now (with `ticks` counted so far) until a pass does
+  // more than count: the current mode's next step. 1 while something moves
+  // on every pass (the user sequence, a per-key effect that advances, mode
+  // 30 at speed above 0).
+  uint32_t TicksToNextStep(uint32_t ticks) const;
   // Sound data not shown yet, shown now rather than at the mode's next step:
   // the LEDs take the picture that step will draw, while the effect state
   // stays as it was, so the steps keep their pace and their results. The
@@ -194,8 +199,10 @@ class CKeyboardLightEngine {
   bool m_bSoundFresh = false;
   std::array<uint8_t, kColumns> m_columnArmed{};
 
-  std::mutex m_csEngine;
+  mutable std::mutex m_csEngine;
   std::vector<LightListEntry> m_lightList;
+  // Some entry of the list advances on every pass.
+  bool m_bPerKeyEveryPass = false;
   std::vector<PerKeyState> m_perKey;
 
   std::mutex m_csSequence;

@@ -94,9 +94,15 @@ void CKeyboardLightEngine::RunSequence() {
 void CKeyboardLightEngine::ResetPerKeyLocked() {
   m_perKey.assign(m_lightList.size(), PerKeyState{});
   const uint32_t now = m_clock.TickCount();
+  m_bPerKeyEveryPass = false;
   for (std::size_t i = 0; i < m_lightList.size(); ++i) {
-    m_perKey[i].blinkPeriodMs = light::BlinkPeriodOf(m_lightList[i].speed) * light::kBlinkUnitMs;
+    const LightListEntry& e = m_lightList[i];
+    m_perKey[i].blinkPeriodMs = light::BlinkPeriodOf(e.speed) * light::kBlinkUnitMs;
     m_perKey[i].lastToggle = now;
+    // Breathing and colour cycle count passes, a blink looks at the clock;
+    // static and off entries draw the same on every pass.
+    if (i < kLedCount && ((e.regMode == 0 && e.present != 0) || e.regMode == 2 || (e.regMode == 3 && e.present != 0)))
+      m_bPerKeyEveryPass = true;
   }
 }
 

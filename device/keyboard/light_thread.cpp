@@ -1,5 +1,6 @@
 #include "device/keyboard/light_thread.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "device/keyboard/light_engine.h"
@@ -93,15 +94,22 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
   for (;;) {
     // Paused (channel closed, synchronised lighting): looked at now and then.
     // Unwanted: asleep until woken. Otherwise the design's 1 ms waits,
-    // merged while the light clock cannot move: such passes would find it
-    // unchanged and do nothing. A stop always wakes it at once.
+    // merged while no pass could do more than find the light clock unchanged
+    // or count a tick: asleep until the mode's next step, and the ticks slept
+    // through are counted then. A stop always wakes it at once, and a new
+    // mode or list wakes it too.
     int wait = kPausedCheckMs;
+    uint32_t ticksAhead = 1;
     if (!paused()) {
       m_bIdle = true;
       const bool wanted = Wanted();
       m_bIdle = !wanted;
-      wait = wanted ? static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())) : -1;
-      if (wanted && stoodStill() && !Streaming()) wait = kStillPassMs;
+      wait = -1;
+      if (wanted) {
+        ticksAhead = m_engine.TicksToNextStep(pacer.Ticks());
+        wait = static_cast<int>(light::MsToLightTicksAhead(m_clock.TickCount(), ticksAhead));
+      }
+      if (wanted && stoodStill() && !Streaming()) wait = std::max(wait, kStillPassMs);
     }
     const int woken = Sleep(wait);
     m_bIdle = false;
@@ -114,7 +122,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
     }
     if (pausedNow || !Wanted()) continue;
     if (m_bSoundPending.exchange(false)) m_engine.DrawFreshSound();
-    if (!pacer.OnPass(light::LightClockOf(m_clock.TickCount()))) continue;
+    if (!pacer.OnPass(light::LightClockOf(m_clock.TickCount()), ticksAhead)) continue;
     m_engine.Pass(pacer.Ticks());
     m_workPasses.fetch_add(1, std::memory_order_relaxed);
     const light::LedSnapshot leds = m_engine.Leds().Snapshot();

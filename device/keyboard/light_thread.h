@@ -2,9 +2,11 @@
 // The keyboard's light thread: whenever the light clock (the millisecond
 // clock at the system timer's granularity) has moved, it counts ticks and
 // lets the engine run the current mode's step at the pace of its speed
-// table, then the per-key effects. The effects are only worth running while
-// someone looks at the LEDs: the frames streamed to the keyboard or the
-// on-screen preview. Otherwise the thread sleeps until woken.
+// table, then the per-key effects. Ticks at which nothing but the count
+// would change are slept through and counted at the next pass. The effects
+// are only worth running while someone looks at the LEDs: the frames
+// streamed to the keyboard or the on-screen preview. Otherwise the thread
+// sleeps until woken.
 #include <atomic>
 #include <condition_variable>
 #include <functional>

@@ -1,6 +1,7 @@
 // The user effect sequence and the per-key effect list.
 #include <gtest/gtest.h>
 
+#include "device/light/light_clock.h"
 #include "engine_fixture.h"
 
 namespace tarn::keyboard::testing {
@@ -134,9 +135,6 @@ TEST_F(EngineTest, PerKeyListReloadRestartsItsState) {
   EXPECT_EQ(Led(0), (LightColor{10, 20, 30, 255}));
 }
 
-}  // namespace
-}  // namespace tarn::keyboard::testing
-
 namespace tarn::keyboard::testing {
 namespace {
 
@@ -189,6 +187,79 @@ TEST_F(EngineTest, AnySettingBytesStayInsideTheTables) {
   Apply(State(17, 2));
   Step();
   for (unsigned led = 0; led < kLedCount; ++led) ASSERT_EQ(Led(led), At(kColourWheel[174], 135)) << led;
+}
+
+}  // namespace
+}  // namespace tarn::keyboard::testing
+
+// A light loop may sleep until the engine's next step and count the ticks it
+// slept through; it must then draw exactly what a loop that passes at every
+// tick draws, at the same moments, with far fewer passes where a step is
+// several ticks away, and pass at every tick where something moves on every
+// pass.
+TEST(LightLoopPace, SleepingUntilTheNextStepDrawsWhatEveryTickDraws) {
+  auto state = [](uint8_t mode, uint8_t speed) {
+    LightState s;
+    s.selectItem = mode;
+    s.light = 4;
+    s.speed = speed;
+    s.fx = 1;
+    s.multiColor = 1;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    LightState state;
+    std::vector<LightListEntry> list;
+    std::vector<LightEffectStep> effects;
+    uint32_t firstAhead;   // TicksToNextStep with no tick counted yet
+    double mostPassShare;  // sleeping passes per every-tick pass, at most
+  } cases[] = {
+      {"colour cycle, slowest", state(4, 0), {}, {}, 10, 0.11},
+      {"hue cycle, speed 2", state(11, 2), {}, {}, 5, 0.21},
+      {"row 16 paces 3 ticks", state(16, 0), {}, {}, 3, 0.34},
+      {"sparkles (random), speed 1", state(10, 1), {}, {}, 8, 0.13},
+      {"four-colour breathing paces like breathing", state(26, 0), {}, {}, 10, 0.11},
+      {"sound bars step every other tick", state(29, 0), {}, {}, 2, 0.51},
+      {"fastest speed steps every tick", state(4, 4), {}, {}, 1, 1.0},
+      {"sound colour at speed 2 steps every pass", state(30, 2), {}, {}, 1, 1.0},
+      {"static per-key entries draw the same", state(4, 0), {Key(1), Key(4)}, {}, 10, 0.11},
+      {"absent per-key breathing does nothing", state(4, 0), {Key(0, 4, 4, 0, 0)}, {}, 10, 0.11},
+      {"per-key breathing counts passes", state(4, 0), {Key(1), Key(0)}, {}, 1, 1.0},
+      {"per-key blink looks at the clock", state(4, 0), {Key(2)}, {}, 1, 1.0},
+      {"the user sequence runs every pass", state(0, 0), {}, {Effect(0, 5000), Effect(4, 5000)}, 1, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CManualClock everyClock{1000}, sleepClock{1000};
+    CSeededRandom everyRandom{3}, sleepRandom{3};
+    CKeyboardLightEngine every{everyClock, everyRandom}, sleeping{sleepClock, sleepRandom};
+    every.ApplyProfile(c.state, {}, c.list, c.effects);
+    sleeping.ApplyProfile(c.state, {}, c.list, c.effects);
+    light::CLightPacer everyPacer(light::LightClockOf(1000)), sleepPacer(light::LightClockOf(1000));
+    EXPECT_EQ(sleeping.TicksToNextStep(sleepPacer.Ticks()), c.firstAhead);
+    uint32_t ahead = c.firstAhead;
+    uint32_t wakeAt = 1000 + light::MsToLightTicksAhead(1000, ahead);
+    int everyPasses = 0, sleepPasses = 0, compared = 0;
+    for (uint32_t ms = 1001; ms <= 4000; ++ms) {
+      everyClock.Set(ms);
+      sleepClock.Set(ms);
+      if (everyPacer.OnPass(light::LightClockOf(ms))) {
+        every.Pass(everyPacer.Ticks());
+        ++everyPasses;
+      }
+      if (ms != wakeAt) continue;
+      ASSERT_TRUE(sleepPacer.OnPass(light::LightClockOf(ms), ahead)) << ms;
+      sleeping.Pass(sleepPacer.Ticks());
+      ++sleepPasses;
+      ASSERT_EQ(sleeping.Leds().Snapshot(), every.Leds().Snapshot()) << "at " << ms << " ms";
+      ++compared;
+      ahead = sleeping.TicksToNextStep(sleepPacer.Ticks());
+      wakeAt = ms + light::MsToLightTicksAhead(ms, ahead);
+    }
+    EXPECT_GT(compared, 5);
+    EXPECT_LE(sleepPasses, static_cast<int>(everyPasses * c.mostPassShare) + 1);
+  }
 }
 
 }  // namespace

@@ -180,6 +180,36 @@ TEST_F(LightThreadTest, StillColoursAreLookedAtSeldomUntilAWake) {
   preview.Stop();
 }
 
+// A mode that steps every tenth tick is passed over once per step, not once
+// per tick, and still steps at its pace.
+TEST_F(LightThreadTest, SleepsUntilTheModesNextStep) {
+  LightState slow;
+  slow.selectItem = 4;
+  slow.light = 4;
+  slow.speed = 0;  // a step every 10 ticks
+  slow.fx = 1;
+  engine.ApplyProfile(slow, {}, {}, {});
+  CKeyboardLightThread preview{engine, clock, [this] { return open.load(); }, [this] { return sync.load(); },
+                               [] { return false; }};
+  preview.WantColours();
+  preview.Start();
+  const uint8_t phase = engine.Phase();
+  // 1280 ms of light clock, 2 ms per real millisecond: 82 ticks, 8 steps.
+  for (int i = 0; i < 640; ++i) {
+    clock.Advance(2);
+    if (i % 50 == 0) preview.WantColours();
+    std::this_thread::sleep_for(1ms);
+  }
+  const uint64_t passes = preview.WorkPasses();
+  const int steps = static_cast<uint8_t>(engine.Phase() - phase);
+  preview.Stop();
+  // The sleep is in real time, which runs late on a loaded machine: fewer
+  // steps then, and as few passes.
+  EXPECT_GE(steps, 1);
+  EXPECT_LE(steps, 9);
+  EXPECT_LE(passes, static_cast<uint64_t>(steps) + 3) << "passing at every tick would be about ten a step";
+}
+
 // Mode switches, list reloads, audio input and frame reads from other threads
 // while the light thread runs on the real clock; restarts under load.
 TEST(LightThreadLoad, ModeSwitchesWhileRunning) {

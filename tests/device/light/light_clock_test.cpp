@@ -46,5 +46,36 @@ TEST(LightPacer, CountsTicksOnlyWhenTheClockMovesOnByMoreThanOneMs) {
   }
 }
 
+// A loop that sleeps through ticks on purpose says how many: those are
+// counted once the clock has moved through them, and no more, so a late
+// pass still slows the effects rather than making them jump.
+TEST(LightPacer, CountsTicksSleptThroughUpToThoseMeantToBeSkipped) {
+  struct Case {
+    uint32_t now, upTo;
+    bool work;
+    uint32_t ticks;
+  } cases[] = {
+      {0, 4, false, 0},    // unchanged
+      {62, 4, true, 4},    // slept through four ticks as meant
+      {78, 4, true, 5},    // one moved, four allowed: one
+      {234, 3, true, 8},   // ten moved, three meant: three
+      {250, 0, true, 9},   // a pass always counts one when the clock moved
+      {265, 1, true, 10},  // the every-tick loop
+      {265, 5, false, 10},
+  };
+  CLightPacer pacer(0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(pacer.OnPass(c.now, c.upTo), c.work) << c.now;
+    EXPECT_EQ(pacer.Ticks(), c.ticks) << c.now;
+  }
+  // MsToLightTicksAhead lands exactly on the tick it was asked for.
+  for (uint32_t ms : {0u, 1u, 15u, 16u, 999u, 4000u})
+    for (uint32_t ahead : {1u, 2u, 5u, 10u}) {
+      const uint32_t at = ms + MsToLightTicksAhead(ms, ahead);
+      EXPECT_EQ(LightTicksIn(LightClockOf(at) - LightClockOf(ms)), ahead) << ms << " +" << ahead;
+      EXPECT_EQ(LightTicksIn(LightClockOf(at - 1) - LightClockOf(ms)), ahead - 1) << ms << " +" << ahead;
+    }
+}
+
 }  // namespace
 }  // namespace tarn::light
