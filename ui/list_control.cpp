@@ -1,5 +1,6 @@
 #include "ui/list_control.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -199,6 +200,62 @@ void CListUI::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListWidget::keyPressEvent(event);
+}
+
+namespace {
+
+bool TakesTab(const QWidget* widget) {
+  return (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled() && !widget->isHidden();
+}
+
+// The controls inside root that Tab stops at, in the order they lie in.
+std::vector<QWidget*> TabStopsIn(QWidget* root) {
+  std::vector<QWidget*> stops;
+  for (QWidget* child : root->findChildren<QWidget*>())
+    if (TakesTab(child)) stops.push_back(child);
+  return stops;
+}
+
+}  // namespace
+
+bool CListUI::focusNextPrevChild(bool next) {
+  if (QWidget* target = RowTabTarget(next)) {
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QListWidget::focusNextPrevChild(next);
+}
+
+QWidget* CListUI::RowTabTarget(bool next) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || !viewport()->isAncestorOf(focus)) return nullptr;
+  QWidget* rowWidget = focus;
+  while (rowWidget->parentWidget() != viewport()) rowWidget = rowWidget->parentWidget();
+  const QModelIndex at = indexAt(rowWidget->geometry().center());
+  if (!at.isValid() || itemWidget(item(at.row())) != rowWidget) return nullptr;
+  // Between the controls of one row Qt's chain goes on as usual.
+  const std::vector<QWidget*> own = TabStopsIn(rowWidget);
+  if (own.empty()) return nullptr;
+  QWidget* edge = next ? own.back() : own.front();
+  if (edge != focus && !edge->isAncestorOf(focus)) return nullptr;
+  const int step = next ? 1 : -1;
+  const int neighbour = at.row() + step;
+  if (neighbour >= 0 && neighbour < count()) {
+    // The rows of a list are alike: a neighbour without controls (a text
+    // row) leaves the choice to Qt rather than making every row to look.
+    CControlUI* element = GetItemAt(neighbour);
+    if (element == nullptr) return nullptr;
+    const std::vector<QWidget*> theirs = TabStopsIn(element->GetWidget());
+    if (theirs.empty()) return nullptr;
+    scrollToItem(item(neighbour));
+    return next ? theirs.front() : theirs.back();
+  }
+  if (!next) return nullptr;
+  // Past the last row: the first control after the list, not a row made
+  // earlier that Qt's chain may hold next.
+  for (QWidget* w = nextInFocusChain(); w != nullptr && w != this; w = w->nextInFocusChain())
+    if (!isAncestorOf(w) && TakesTab(w) && w->isVisible() && w->window() == window()) return w;
+  return nullptr;
 }
 
 CListUI* CListContainerElementUI::GetOwnerList() const {

@@ -60,6 +60,12 @@ class CListUI : public CControlImpl<QListWidget> {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Rows with controls of their own are a form: Tab goes from the last
+  // control of one row to the first of the next (Shift+Tab back), making that
+  // row if it is still to be made and scrolling it into view, and from the
+  // last row on past the list. Qt's focus chain knows only the rows made so
+  // far, in the order they were made, and does not scroll.
+  bool focusNextPrevChild(bool next) override;
   // Rows on demand that have come into view are made here: after every
   // layout, and after every scroll.
   void updateEditorGeometries() override;
@@ -73,6 +79,9 @@ class CListUI : public CControlImpl<QListWidget> {
   };
   CControlUI* MakeElement(int index);
   void MakeRowsInView();
+  // Where Tab (next) or Shift+Tab goes from a control of a row, when that is
+  // a neighbouring row or past the list; null when Qt's own chain decides.
+  QWidget* RowTabTarget(bool next);
   std::vector<Item> m_items;
   ElementMaker m_maker;
   int m_nLastSel = -1;

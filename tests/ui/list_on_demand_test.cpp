@@ -1,6 +1,7 @@
 // A list whose rows are made on demand: only the rows that come into view
 // are made, yet every row can be reached by index, by scrolling and by a
 // click, and each stays at its place across insertions and removals.
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/ui/ui_test_support.h"
+#include "ui/input_controls.h"
 #include "ui/list_control.h"
 
 namespace tarn {
@@ -111,6 +113,50 @@ TEST_F(ListOnDemandTest, RowsKeepTheirPlacesAcrossInsertionsAndRemovals) {
   const int end = list->InsertOnDemand(1000, 1);
   EXPECT_EQ(end, list->GetCount() - 1);
   EXPECT_EQ(TextAt(list->GetCount() - 1), "end");
+}
+
+// Rows with controls of their own (a delay field in each) are a form: Tab
+// goes from one row's control to the next row's, through rows not made yet,
+// each scrolled into view; Shift+Tab goes back; past the last row Tab
+// leaves the list.
+TEST_F(ListOnDemandTest, TabReachesTheControlsOfRowsNotMadeYet) {
+  std::vector<CEditUI*> edits(60, nullptr);
+  list->SetElementMaker([&](int index) {
+    auto* row = new CListContainerElementUI();
+    row->SetFixedHeight(30);
+    auto* edit = new CEditUI();
+    row->Add(edit);
+    edits[static_cast<size_t>(index)] = edit;
+    return row;
+  });
+  for (int i = 0; i < 60; ++i) texts.push_back(std::to_string(i));
+  list->InsertOnDemand(0, 60);
+  ASSERT_TRUE(test::WaitFor([&] { return ShownRowAt(0) != nullptr; }));
+  ASSERT_EQ(list->MadeItemAt(30), nullptr);
+  window->activateWindow();
+  edits[0]->GetWidget()->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(test::WaitFor([&] { return QApplication::focusWidget() == edits[0]->GetWidget(); }));
+
+  const QRect view = list->viewport()->rect();
+  auto focusedRowShown = [&](int index) {
+    QWidget* edit = edits[static_cast<size_t>(index)] ? edits[static_cast<size_t>(index)]->GetWidget() : nullptr;
+    if (edit == nullptr || QApplication::focusWidget() != edit) return false;
+    const QRect at(edit->mapTo(list->viewport(), QPoint(0, 0)), edit->size());
+    return view.contains(at);
+  };
+  for (int i = 1; i < 60; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(focusedRowShown(i)) << "Tab to row " << i;
+  }
+  for (int i = 58; i >= 50; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(focusedRowShown(i)) << "Shift+Tab to row " << i;
+  }
+  for (int i = 51; i < 60; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(focusedRowShown(59));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* after = QApplication::focusWidget();
+  EXPECT_TRUE(after == nullptr || !list->viewport()->isAncestorOf(after)) << "Tab past the last row leaves the list";
 }
 
 }  // namespace
