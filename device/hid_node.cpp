@@ -109,6 +109,17 @@ std::shared_ptr<CHidNode> CHidNode::Acquire(const std::string& name, bool needWr
   return node;
 }
 
+bool CHidNode::IsHeldOpen(const std::string& name) {
+  std::lock_guard<std::mutex> lock(TableLock());
+  auto& table = Table();
+  for (const char* suffix : {"|rw", "|ro"}) {
+    auto it = table.find(name + suffix);
+    if (it == table.end()) continue;
+    if (auto node = it->second.lock(); node && !node->ProbeGone()) return true;
+  }
+  return false;
+}
+
 CHidNode::CHidNode(std::string name, int fd, HidNodeInfo info, bool writable, bool isHidraw)
     : m_name(std::move(name)), m_fd(fd), m_info(std::move(info)), m_bWritable(writable), m_bHidraw(isHidraw) {
   HidReportDescriptor descriptor;

@@ -47,6 +47,9 @@ class CHidNode {
   // failure, `permissionDenied` whether it was one of access rights.
   static std::shared_ptr<CHidNode> Acquire(const std::string& name, bool needWrite, std::string& error,
                                            bool& permissionDenied);
+  // Whether this process holds the node open and its device has not hung up
+  // (the descriptor is asked): then whoever serves it is there.
+  static bool IsHeldOpen(const std::string& name);
   ~CHidNode();
   CHidNode(const CHidNode&) = delete;
   CHidNode& operator=(const CHidNode&) = delete;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "device/hid_node.h"
 #include "emulator/virtual_socket_protocol.h"
 
 namespace tarn::emu {
@@ -106,8 +107,9 @@ std::vector<HidNodeListing> CVirtualBus::ListNodes() {
     }
     if (before && before->file == now.file) {
       // Ten passes a second: a server known by its file is only connected
-      // to, without a wait for the greeting it gave before.
-      if (!IsListening(path)) continue;
+      // to, without a wait for the greeting it gave before, and not even
+      // that while this process holds a live connection to it.
+      if (!CHidNode::IsHeldOpen(path) && !IsListening(path)) continue;
       now.info = before->info;
     } else {
       int fd = -1;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "device/hid_node.h"
 #include "emulator/keyboard_report_descriptor.h"
 #include "emulator/virtual_socket_protocol.h"
 #include "emulator/virtual_socket_server.h"
@@ -217,6 +218,53 @@ TEST(VirtualBus, AServerStartedAgainAtItsPathIsGreetedAgain) {
     ::close(listenFd);
   }
   EXPECT_FALSE(Lists(bus, path));  // a socket file nobody serves
+  ::unlink(path.c_str());
+}
+
+// While this process holds a live connection to a served socket, a listing
+// does not connect to it again: that connection shows its server is there.
+// Once the server hangs up, the listing asks again.
+TEST(VirtualBus, AServerThisProcessIsConnectedToIsNotAskedAgain) {
+  const std::string home = std::getenv("TARN_TEST_HOME");
+  const std::string path = home + "/held.sock";
+  CVirtualBus bus(home);
+  const int listenFd = ListenOn(path);
+  ASSERT_GE(listenFd, 0);
+  int held = -1;
+  std::thread greeter([listenFd, &held] {
+    HidNodeInfo said;
+    said.vendorId = 0x320F;
+    said.reportDescriptor = KeyboardInterfaceDescriptor();
+    const std::vector<uint8_t> hello = EncodeVirtualHello(said);
+    for (int connection = 0; connection < 2; ++connection) {  // the first listing's, then the node's
+      const int client = ::accept(listenFd, nullptr, nullptr);
+      ::send(client, hello.data(), hello.size(), MSG_NOSIGNAL);
+      if (connection == 0)
+        ::close(client);
+      else
+        held = client;
+    }
+  });
+  EXPECT_TRUE(Lists(bus, path));
+  std::string error;
+  bool denied = false;
+  std::shared_ptr<CHidNode> node = CHidNode::Acquire(path, true, error, denied);
+  greeter.join();
+  ASSERT_NE(node, nullptr) << error;
+  auto connectionWaits = [listenFd] {
+    pollfd p{listenFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_TRUE(Lists(bus, path));
+    EXPECT_FALSE(connectionWaits()) << "pass " << pass;
+  }
+  ::close(held);
+  EXPECT_TRUE(Lists(bus, path));
+  EXPECT_TRUE(connectionWaits());
+  node.reset();
+  ::close(listenFd);
+  EXPECT_FALSE(Lists(bus, path));
   ::unlink(path.c_str());
 }
 
