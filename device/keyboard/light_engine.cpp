@@ -13,6 +13,10 @@ namespace {
 // Mode 29 steps every other tick.
 constexpr uint32_t kAudioStepTicks = 2;
 
+// Modes 0, 19 and those past the table run the user's effect sequence, on
+// every pass.
+bool RunsTheSequence(unsigned mode) { return mode == 0 || mode == 19 || mode > 30; }
+
 // The row of the step period table a mode paces by: the four-colour modes
 // pace like the effects they vary.
 unsigned PeriodRowOf(unsigned mode) { return mode == 26 ? 5 : mode == 27 ? 23 : mode; }
@@ -311,7 +315,7 @@ void CKeyboardLightEngine::Pass(uint32_t& ticks) {
   {
     std::lock_guard<std::mutex> lock(m_csState);
     const unsigned mode = m_lightState.selectItem;
-    if (mode == 0 || mode == 19 || mode > 30) {
+    if (RunsTheSequence(mode)) {
       RunSequence();
     } else if (mode == 29) {
       if (ticks >= kAudioStepTicks) {
@@ -334,7 +338,7 @@ uint32_t CKeyboardLightEngine::TicksToNextStep(uint32_t ticks) const {
   {
     std::lock_guard<std::mutex> lock(m_csState);
     const unsigned mode = m_lightState.selectItem;
-    if (mode == 0 || mode == 19 || mode > 30) return 1;  // the sequence runs on every pass
+    if (RunsTheSequence(mode)) return 1;
     period = mode == 29 ? kAudioStepTicks : StepPeriodOf(PeriodRowOf(mode), m_lightState.speed);
   }
   {
