@@ -19,6 +19,8 @@ struct HidNodeInfo {
   uint16_t versionNumber = 0;
   int interfaceNumber = -1;  // -1: not a USB interface
   std::vector<uint8_t> reportDescriptor;
+
+  bool operator==(const HidNodeInfo&) const = default;
 };
 
 struct HidNodeListing {

@@ -111,10 +111,25 @@ bool CHidScanner::Scan(std::vector<HidInterfaceEntry>& entries) {
   } else if (errno != ENOENT) {
     ok = false;
   }
-  // Nodes of other sources: listed fresh (they are few and cheap).
-  size_t first = entries.size();
-  AppendSourceInterfaces(entries);
-  for (size_t i = first; i < entries.size(); ++i) tokens[entries[i].node] = entries[i].node;
+  // Nodes of other sources: listed fresh, their descriptors parsed again
+  // only when what they say changed.
+  std::map<std::string, CachedSource> sources;
+  for (HidNodeListing& listed : ListSourceNodes()) {
+    CachedSource source;
+    auto known = m_sourceCache.find(listed.name);
+    if (known != m_sourceCache.end() && known->second.info == listed.info) {
+      source = std::move(known->second);
+    } else {
+      AppendNodeInterfaces(source.entries, listed.name, listed.info.vendorId, listed.info.productId,
+                           listed.info.interfaceNumber, listed.info.reportDescriptor.data(),
+                           listed.info.reportDescriptor.size());
+      source.info = std::move(listed.info);
+    }
+    entries.insert(entries.end(), source.entries.begin(), source.entries.end());
+    if (!source.entries.empty()) tokens[listed.name] = listed.name;
+    sources[listed.name] = std::move(source);
+  }
+  m_sourceCache = std::move(sources);
   m_tokens = std::move(tokens);
   return ok;
 }

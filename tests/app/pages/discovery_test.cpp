@@ -1,6 +1,7 @@
 // The discovery thread's pass against a sysfs tree of our own making: what
 // is found, lost, read and retried.
 #include "app/pages/device_discovery.h"
+#include "app/pages/hid_scanner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +12,12 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "emulator/keyboard_report_descriptor.h"
+#include "emulator/virtual_bus.h"
 #include "platform/paths.h"
 
 namespace tarn {
@@ -179,6 +182,43 @@ TEST_F(DiscoveryFixture, StopEndsAPendingHandOver) {
   EXPECT_FALSE(discovery->IsRunning());
   // A hand-over that ignored the stop would never return at all.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+}
+
+// The nodes of a virtual bus are listed at every scan; a node's descriptor
+// is parsed again only when the node says something new under its name.
+TEST(HidScanner, ListsSourceNodesAsTheyAreNow) {
+  emu::CVirtualBus bus;
+  CHidScanner scanner(std::string(std::getenv("TARN_TEST_HOME")) + "/no_hidraw_class", "/dev");
+  auto plug = [&bus](int interfaceNumber, std::vector<uint8_t> descriptor) {
+    HidNodeInfo info;
+    info.vendorId = 0x320F;
+    info.productId = 0x5055;
+    info.interfaceNumber = interfaceNumber;
+    info.reportDescriptor = std::move(descriptor);
+    return bus.Plug("kb", std::make_shared<emu::CVirtualHidDevice>(
+                              info, [](const uint8_t*, size_t) { return std::vector<emu::Report>{}; }));
+  };
+  // Of a node: its interface number and the usages of its collections.
+  auto scanned = [&scanner](const std::string& node) {
+    std::vector<HidInterfaceEntry> entries;
+    EXPECT_TRUE(scanner.Scan(entries));
+    std::vector<std::tuple<int, int, int>> of;
+    for (const HidInterfaceEntry& e : entries)
+      if (e.node == node) of.emplace_back(e.interfaceNumber, e.collection, e.usage);
+    return of;
+  };
+  using Seen = std::vector<std::tuple<int, int, int>>;
+  const std::string node = plug(1, emu::KeyboardInterfaceDescriptor());
+  const Seen keyboard{{1, 1, 0x80}, {1, 2, 0x06}, {1, 3, 0x01}, {1, 4, 0x92}};
+  EXPECT_EQ(scanned(node), keyboard);
+  EXPECT_EQ(scanned(node), keyboard);
+  // The same name, a device that says otherwise: one keyboard collection.
+  plug(2, {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0});
+  EXPECT_EQ(scanned(node), (Seen{{2, 0, 0x06}}));
+  plug(1, emu::KeyboardInterfaceDescriptor());
+  EXPECT_EQ(scanned(node), keyboard);
+  bus.Unplug("kb");
+  EXPECT_EQ(scanned(node), Seen{});
 }
 
 }  // namespace
