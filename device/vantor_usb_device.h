@@ -114,6 +114,10 @@ class CVantorUSBDevice {
   // may look at them less often; a class that says so tells its page's
   // refresh timer when they move again.
   virtual bool LightsStill() const { return false; }
+  // Milliseconds until the colours may next change (a class whose effects
+  // step at known times says so), -1 when not known: the page looks then
+  // rather than at a fixed pace.
+  virtual int MsToLightsStep() const { return -1; }
   enum class LightFrameResult { Sent, Idle, Dropped, Failed };
   // Idle: nothing to send (no host-driven mode, receiver link); Dropped: a
   // command held the channel; Failed: no reply, or an error status.

@@ -24,6 +24,9 @@ constexpr int kUnseenPaintMs = 250;
 // device says stand still are looked at less often (it says when they move).
 constexpr int kQuietPaintMs = 100;
 constexpr int kStillPaintMs = 400;
+// Colours due to step are looked at this long after the step: it has been
+// drawn by then.
+constexpr int kStepLookMs = 3;
 // The picture previews the keyboard's effect; 30 frames a second look smooth
 // and cost half of a 60 Hz screen's rate. Behind another program's window
 // (a game in front) ten a second keep it alive for a glance.
@@ -230,14 +233,22 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       // it cannot be seen (repainting the whole page here cost a core).
       // Colours that stand still (a hardware mode, a static effect) are
       // looked at less often.
+      // A device that knows when its colours next step is looked at just
+      // after that, within the same bounds.
       const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
       const bool changed = seen && device->PaintLights();
       const int frameMs = m_pPage != nullptr && m_pPage->isActiveWindow() ? kPreviewFrameMs : kInactivePreviewFrameMs;
       int next = kUnseenPaintMs;
-      if (changed)
-        next = std::max(frameMs, ScreenFrameIntervalMs(m_pPage));
-      else if (seen)
-        next = device->LightsStill() ? kStillPaintMs : kQuietPaintMs;
+      if (seen) {
+        const int framePace = std::max(frameMs, ScreenFrameIntervalMs(m_pPage));
+        const int step = device->LightsStill() ? -1 : device->MsToLightsStep();
+        if (step >= 0)
+          next = std::max(changed ? framePace : kStepLookMs, std::min(step + kStepLookMs, kQuietPaintMs));
+        else if (changed)
+          next = framePace;
+        else
+          next = device->LightsStill() ? kStillPaintMs : kQuietPaintMs;
+      }
       if (channel.IsOpen()) StartEntryTimer(kTimerRefreshLights, next);
       break;
     }

@@ -58,6 +58,7 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   void SaveProfile() override;
   bool PaintLights() override;
   bool LightsStill() const override { return m_lightWorker.Still(); }
+  int MsToLightsStep() const override { return m_lightWorker.MsToNextPass(); }
   LightFrameResult WriteLightFrame() override;
   std::vector<uint8_t> SnapshotSettingsRecord() override;
   void OnNotification(uint16_t code) override;

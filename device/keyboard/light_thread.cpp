@@ -8,6 +8,11 @@
 #include "platform/debug_output.h"
 
 namespace tarn::keyboard {
+namespace {
+
+int64_t SteadyNs() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+}  // namespace
 
 CKeyboardLightThread::CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen,
                                            Flag syncLight, Flag streaming, Notify moving)
@@ -24,6 +29,7 @@ void CKeyboardLightThread::Start() {
   Stop();
   m_stop.Reset();
   m_bStill = false;
+  m_nextPassNs = 0;
   m_workPasses = 0;
   m_wakeUps = 0;
   m_shared = std::make_shared<Shared>();
@@ -54,7 +60,7 @@ void CKeyboardLightThread::Stop() {
 void CKeyboardLightThread::Wake() { m_wake.Set(); }
 
 void CKeyboardLightThread::WantColours() {
-  m_lastAskNs = std::chrono::steady_clock::now().time_since_epoch().count();
+  m_lastAskNs = SteadyNs();
   // The thread announces its sleep before it looks at the last ask, so
   // either it sees this ask or this sees its sleep.
   if (m_bIdle) Wake();
@@ -65,10 +71,17 @@ void CKeyboardLightThread::DrawSound() {
   Wake();
 }
 
+int CKeyboardLightThread::MsToNextPass() const {
+  const int64_t next = m_nextPassNs.load(std::memory_order_acquire);
+  if (next == 0) return -1;
+  const int64_t left = next - SteadyNs();
+  return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
+}
+
 bool CKeyboardLightThread::Wanted() const {
   if (Streaming()) return true;
   const int64_t ask = m_lastAskNs;
-  const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const int64_t now = SteadyNs();
   return ask != 0 && now - ask < std::chrono::nanoseconds(std::chrono::milliseconds(kPreviewHoldMs)).count();
 }
 
@@ -100,7 +113,8 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
     // mode or list wakes it too.
     int wait = kPausedCheckMs;
     uint32_t ticksAhead = 1;
-    if (!paused()) {
+    const bool pausedBefore = paused();
+    if (!pausedBefore) {
       m_bIdle = true;
       const bool wanted = Wanted();
       m_bIdle = !wanted;
@@ -111,6 +125,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
       }
       if (wanted && stoodStill() && !Streaming()) wait = std::max(wait, kStillPassMs);
     }
+    m_nextPassNs.store(wait >= 0 && !pausedBefore ? SteadyNs() + int64_t{wait} * 1000000 : 0, std::memory_order_release);
     const int woken = Sleep(wait);
     m_bIdle = false;
     if (woken == 2) still = false;  // something changed: the full pace again
@@ -135,6 +150,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
       stillSince = m_clock.TickCount();
     }
   }
+  m_nextPassNs = 0;
   std::lock_guard<std::mutex> lock(shared->mutex);
   shared->ended = true;
   shared->done.notify_all();

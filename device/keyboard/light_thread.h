@@ -61,6 +61,10 @@ class CKeyboardLightThread {
   uint64_t WakeUps() const { return m_wakeUps.load(); }
   // Any thread: the colours have not changed for kStillAfterMs.
   bool Still() const { return m_bStill.load(std::memory_order_acquire); }
+  // Any thread: milliseconds until the thread's next pass, when it may
+  // change the colours (0 when that is due now); -1 while it sleeps until
+  // woken or is paused. A preview looks then rather than at a fixed pace.
+  int MsToNextPass() const;
 
   // The preview asks at least every 400 ms while it is shown.
   static constexpr int kPreviewHoldMs = 500;
@@ -98,6 +102,7 @@ class CKeyboardLightThread {
   std::atomic<bool> m_bStill{false};
   std::atomic<bool> m_bSoundPending{false};
   std::atomic<int64_t> m_lastAskNs{0};
+  std::atomic<int64_t> m_nextPassNs{0};  // steady clock; 0: not known
   std::thread m_thread;
   std::shared_ptr<Shared> m_shared;
   std::atomic<uint64_t> m_workPasses{0};

@@ -191,18 +191,25 @@ TEST_F(LightThreadTest, SleepsUntilTheModesNextStep) {
   engine.ApplyProfile(slow, {}, {}, {});
   CKeyboardLightThread preview{engine, clock, [this] { return open.load(); }, [this] { return sync.load(); },
                                [] { return false; }};
+  EXPECT_EQ(preview.MsToNextPass(), -1) << "not running";
   preview.WantColours();
   preview.Start();
   const uint8_t phase = engine.Phase();
   // 1280 ms of light clock, 2 ms per real millisecond: 82 ticks, 8 steps.
+  // Whoever asks when the next pass comes is told a time within a step.
+  int longestToNext = -1;
   for (int i = 0; i < 640; ++i) {
     clock.Advance(2);
     if (i % 50 == 0) preview.WantColours();
+    longestToNext = std::max(longestToNext, preview.MsToNextPass());
     std::this_thread::sleep_for(1ms);
   }
   const uint64_t passes = preview.WorkPasses();
   const int steps = static_cast<uint8_t>(engine.Phase() - phase);
   preview.Stop();
+  EXPECT_EQ(preview.MsToNextPass(), -1) << "stopped";
+  EXPECT_GT(longestToNext, 16) << "further than one tick";
+  EXPECT_LE(longestToNext, 10 * 16 + 1) << "within ten ticks";
   // The sleep is in real time, which runs late on a loaded machine: fewer
   // steps then, and as few passes.
   EXPECT_GE(steps, 1);
