@@ -10,16 +10,18 @@ using light::Rgb;
 
 namespace {
 
-// Mode 29 steps every other tick.
-constexpr uint32_t kAudioStepTicks = 2;
-
 // Modes 0, 19 and those past the table run the user's effect sequence, on
 // every pass.
 bool RunsTheSequence(unsigned mode) { return mode == 0 || mode == 19 || mode > 30; }
 
-// The row of the step period table a mode paces by: the four-colour modes
-// pace like the effects they vary.
-unsigned PeriodRowOf(unsigned mode) { return mode == 26 ? 5 : mode == 27 ? 23 : mode; }
+// Ticks between two steps of a mode: mode 29 steps every other tick; the
+// others by the step period table, the four-colour modes like the effects
+// they vary.
+uint32_t StepTicksOf(const LightState& state) {
+  const unsigned mode = state.selectItem;
+  if (mode == 29) return 2;
+  return StepPeriodOf(mode == 26 ? 5 : mode == 27 ? 23 : mode, state.speed);
+}
 
 }  // namespace
 
@@ -317,16 +319,12 @@ void CKeyboardLightEngine::Pass(uint32_t& ticks) {
     const unsigned mode = m_lightState.selectItem;
     if (RunsTheSequence(mode)) {
       RunSequence();
-    } else if (mode == 29) {
-      if (ticks >= kAudioStepTicks) {
+    } else if (ticks >= StepTicksOf(m_lightState)) {
+      if (mode == 29)
         StepAudioLocked();
-        ticks = 0;
-      }
-    } else {
-      if (ticks >= StepPeriodOf(PeriodRowOf(mode), m_lightState.speed)) {
+      else
         StepModeLocked(mode);
-        ticks = 0;
-      }
+      ticks = 0;
     }
   }
   std::lock_guard<std::mutex> lock(m_csEngine);
@@ -337,9 +335,8 @@ uint32_t CKeyboardLightEngine::TicksToNextStep(uint32_t ticks) const {
   uint32_t period = 1;
   {
     std::lock_guard<std::mutex> lock(m_csState);
-    const unsigned mode = m_lightState.selectItem;
-    if (RunsTheSequence(mode)) return 1;
-    period = mode == 29 ? kAudioStepTicks : StepPeriodOf(PeriodRowOf(mode), m_lightState.speed);
+    if (RunsTheSequence(m_lightState.selectItem)) return 1;
+    period = StepTicksOf(m_lightState);
   }
   {
     std::lock_guard<std::mutex> lock(m_csEngine);
