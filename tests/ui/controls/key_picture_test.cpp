@@ -164,6 +164,22 @@ TEST_F(KeyPictureTest, KeptLayersLookAsTheKeysDrawnOneByOne) {
          m_led->SetLightOverlay(0x0000FF, 90, true);
          m_panel->update(m_led->geometry());
        }},
+      {"opaque LED with a caption of its own, which blends over the LED's colour",
+       [this] {
+         m_led->SetText("Lit");
+         m_led->SetLightOverlay(0x00FF00, 255, true);
+         m_panel->update(m_led->geometry());
+       }},
+      {"the next frame's colour, filled without what lies under",
+       [this] {
+         m_led->SetLightOverlay(0xFFFF00, 255, true);
+         m_panel->update(m_led->geometry());
+       }},
+      {"translucent again: what lies under shows through once more",
+       [this] {
+         m_led->SetLightOverlay(0x0000FF, 90, true);
+         m_panel->update(m_led->geometry());
+       }},
       {"cap pressed", [this] { QTest::mousePress(m_cap, Qt::LeftButton, {}, {10, 10}); }},
       {"cap released with a caption and a mark",
        [this] {
