@@ -1,5 +1,9 @@
 #include "ui/basic_controls.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QResizeEvent>
+
 #include "ui/ui_string.h"
 #include "ui/window.h"
 
@@ -10,10 +14,45 @@ CLabelUI::CLabelUI() { setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }
 bool CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
   if (EqualsNoCase(name, "wordwrap")) {
     setWordWrap(ToBool(value));
-    CControlUI::SetAttribute(name, value);
-    return true;
+  } else if (EqualsNoCase(name, "endellipsis")) {
+    m_bEndEllipsis = ToBool(value);
+    ShowFitted();
+  } else {
+    return CControlUI::SetAttribute(name, value);
   }
-  return CControlUI::SetAttribute(name, value);
+  CControlUI::SetAttribute(name, value);
+  return true;
+}
+
+void CLabelUI::ShowText(const std::string& text) {
+  m_sWholeText = QString::fromStdString(text);
+  ShowFitted();
+}
+
+void CLabelUI::ShowFitted() {
+  const bool shorten = m_bEndEllipsis && !wordWrap();
+  const QString shown =
+      shorten ? fontMetrics().elidedText(m_sWholeText, Qt::ElideRight, contentsRect().width()) : m_sWholeText;
+  if (shown != text()) setText(shown);
+  ShowToolTip(GetToolTip());
+}
+
+void CLabelUI::ShowToolTip(const std::string& tip) {
+  // A shortened text can still be read whole by pointing at it.
+  if (tip.empty() && text() != m_sWholeText)
+    setToolTip(m_sWholeText);
+  else
+    CControlImpl<QLabel>::ShowToolTip(tip);
+}
+
+void CLabelUI::resizeEvent(QResizeEvent* event) {
+  CControlImpl<QLabel>::resizeEvent(event);
+  if (m_bEndEllipsis) ShowFitted();
+}
+
+void CLabelUI::changeEvent(QEvent* event) {
+  CControlImpl<QLabel>::changeEvent(event);
+  if (m_bEndEllipsis && event->type() == QEvent::FontChange) ShowFitted();
 }
 
 CButtonUI::CButtonUI() {

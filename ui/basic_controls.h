@@ -9,6 +9,8 @@
 
 namespace tarn {
 
+// endellipsis="true": a text wider than the label ends in "…" (and shows
+// whole as the tool-tip) rather than being cut off at the edge.
 class CLabelUI : public CControlImpl<QLabel> {
  public:
   CLabelUI();
@@ -16,8 +18,19 @@ class CLabelUI : public CControlImpl<QLabel> {
   bool SetAttribute(const std::string& name, const std::string& value) override;
 
  protected:
-  void ShowText(const std::string& text) override { setText(QString::fromStdString(text)); }
+  void ShowText(const std::string& text) override;
   void ApplyAlignment(Qt::Alignment alignment) override { setAlignment(alignment); }
+  // Without a tool-tip of its own, a shortened text is its tool-tip.
+  void ShowToolTip(const std::string& tip) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // The text, shortened to the label's width when it ends in an ellipsis.
+  void ShowFitted();
+
+  QString m_sWholeText;
+  bool m_bEndEllipsis = false;
 };
 
 // A label that wraps its text over several lines.

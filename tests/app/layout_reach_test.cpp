@@ -1,16 +1,23 @@
 // Every control a user operates can be reached: on each page of the main
 // window, with the profile menu open, at 96 and 144 DPI, the centre of each
 // shown button, option, combo, edit and slider lies inside the window and
-// no other control lies over it.
+// no other control lies over it. And every caption can be read whole, in
+// each language.
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +32,7 @@
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/controls/device_key_button.h"
 #include "tests/app/app_test_setup.h"
 
 namespace tarn {
@@ -66,6 +74,38 @@ std::vector<std::string> Unreachable(QWidget* window) {
     QWidget* hit = window->childAt(centre);
     if (hit != widget && (hit == nullptr || !widget->isAncestorOf(hit)))
       out.push_back(NameOf(widget) + " is covered by " + (hit != nullptr ? NameOf(hit) : std::string("nothing")));
+  }
+  return out;
+}
+
+// The widest line of a caption in a font.
+int WidthOf(const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// The shown captions wider than the room their control gives them.
+std::vector<std::string> CutOff(QWidget* window) {
+  std::vector<std::string> out;
+  auto check = [&out](const QWidget* widget, const QString& text, int room) {
+    const int needed = WidthOf(text, widget->font());
+    if (needed > room)
+      out.push_back(NameOf(widget) + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) +
+                    " px, has " + std::to_string(room));
+  };
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // Key caps shrink their captions' font to fit, down to a size still
+    // readable: their own tests look at that.
+    if (!widget->isVisible() || dynamic_cast<const CDeviceKeyButtonUI*>(widget) != nullptr) continue;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr && !button->text().isEmpty())
+      check(widget, button->text(), button->width());
+    else if (const auto* label = qobject_cast<const QLabel*>(widget);
+             label != nullptr && !label->wordWrap() && !label->text().isEmpty() && label->textFormat() != Qt::RichText)
+      check(widget, label->text(), label->contentsRect().width());
+    else if (const auto* combo = qobject_cast<const QComboBox*>(widget); combo != nullptr)
+      check(widget, combo->currentText(), combo->width());
   }
   return out;
 }
@@ -115,6 +155,62 @@ TEST_F(LayoutReachTest, EveryShownControlOfEveryPageCanBeClicked) {
       }
     }
   }
+}
+
+TEST_F(LayoutReachTest, EveryShownCaptionCanBeReadWhole) {
+  CKeyboardPageUI* page = KeyboardPage();
+  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
+  ASSERT_NE(bar, nullptr);
+  CResourceManager& resources = CResourceManager::Instance();
+  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+    ASSERT_TRUE(resources.LoadLanguage(language));
+    resources.ReloadText();
+    for (int dpi : {96, 144}) {
+      wnd->SetDPI(dpi);
+      for (bool menu : {false, true}) {
+        bar->ShowProfileMenu(menu);
+        for (int function = 1; function <= 5; ++function) {
+          page->SetFunctionPage(function);
+          bar->SelectOpTab(function);
+          test::Pump(50);
+          for (const std::string& fault : CutOff(wnd.get()))
+            ADD_FAILURE() << fault << " (" << language << ", " << dpi << " DPI, page " << function << ")";
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(resources.LoadLanguage("lan_en.xml"));
+  resources.ReloadText();
+}
+
+// The style's own button face is light, and the layouts' captions are light
+// on dark: a captioned button of any layout must bring its own ground (a
+// colour or an image), or its caption cannot be read.
+TEST(LayoutFilesTest, EveryButtonWithACaptionColourHasAGroundOfItsOwn) {
+  std::vector<std::string> faults;
+  int buttons = 0;
+  QDirIterator files(QString(TARN_SOURCE_DIR) + "/skin", {"*.xml"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    if (path.contains("/lan_")) continue;  // language files hold texts only
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+      const QStringView tag = xml.name();
+      if (tag != u"Button" && tag != u"Option" && tag != u"CheckBox") continue;
+      const QXmlStreamAttributes attributes = xml.attributes();
+      if (!attributes.hasAttribute("textcolor")) continue;
+      ++buttons;
+      if (!attributes.hasAttribute("bkcolor") && !attributes.hasAttribute("normalimage") &&
+          !attributes.hasAttribute("bkimage"))
+        faults.push_back(path.toStdString() + ": " + attributes.value("name").toString().toStdString());
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+  }
+  EXPECT_GT(buttons, 50);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault << " has a caption colour and no ground";
 }
 
 }  // namespace
