@@ -272,6 +272,7 @@ void CKeyboardPageUI::SetFunctionPage(int page) {
   keyboard::CVantorKeyboardDevice* device = Keyboard();
   if (device == nullptr) return;
   device->SetFunctionPage(page);
+  ShowSelectedKey();
   CDeviceKeyButtonUI* fn = KeyButtonAt(kFnKeyIndex);
   if (fn == nullptr) return;
   if (page == 1) fn->SetEnabled(true);

@@ -124,6 +124,7 @@ void CDevicePageUI::AddPictureRoutes(CNotifyRouter& router) {
   router.OnPrefix("click", "key_", [this](TNotifyUI& msg, int number) {
     if (KeyButton(number) != msg.pSender) return;
     OnKeyClicked(number);
+    ShowSelectedKey();
     NotifyPictureSelection({{number}, {}, false});
   });
   router.OnPrefix("click", "light_", [this](TNotifyUI& msg, int number) {
@@ -160,6 +161,15 @@ void CDevicePageUI::SetScreenSize(int width, int height) {
 
 void CDevicePageUI::SetFunctionPage(int page) {
   if (m_device) m_device->SetFunctionPage(page);
+  ShowSelectedKey();
+}
+
+void CDevicePageUI::ShowSelectedKey() {
+  constexpr int kKeyPage = 2;  // the function page of the key setting panel
+  CollectButtons();
+  const int selected = m_device && m_device->GetFunctionPage() == kKeyPage ? m_device->m_nSelectedKey.load() : -1;
+  for (auto& [index, button] : m_keyButtonMap)
+    if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(button)) key->SetKeySelected(index == selected);
 }
 
 CControlUI* CDevicePageUI::CachedControl(const std::string& name) {

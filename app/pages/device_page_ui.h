@@ -115,6 +115,9 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   virtual void AddPageRoutes(CNotifyRouter& router) {}
   // A key button of the picture was clicked (before the panels hear it).
   virtual void OnKeyClicked(int index) {}
+  // Outlines the device's selected key while the key page is shown, and no
+  // other.
+  void ShowSelectedKey();
   // The device's key list changed: the picture's captions follow.
   virtual void UpdateKeyCaptions() {}
 

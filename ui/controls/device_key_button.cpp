@@ -55,6 +55,12 @@ bool CDeviceKeyButtonUI::SetLightOverlay(uint32_t color, int opacity, bool shown
   return !looksSame;
 }
 
+void CDeviceKeyButtonUI::SetKeySelected(bool selected) {
+  if (selected == m_bKeySelected) return;
+  m_bKeySelected = selected;
+  RepaintLook();
+}
+
 void CDeviceKeyButtonUI::SetDefaultFlag(int flag) {
   if (flag == m_nDefaultFlag) return;
   m_nDefaultFlag = flag;
@@ -151,7 +157,7 @@ void CDeviceKeyButtonUI::DrawLayers(const LookKey& key) {
   // overlay both go into one layer; an LED without caption has no upper one.
   const bool mark = m_nDefaultFlag == 0 && !m_keySetImage.file.empty();
   m_overLayer = QPixmap();
-  if (mark || !option.text.isEmpty()) {
+  if (mark || !option.text.isEmpty() || key.selected) {
     if (key.overlay) m_overLayer = layer();
     QPainter painter(key.overlay ? &m_overLayer : &m_underLayer);
     painter.setFont(font());
@@ -162,6 +168,13 @@ void CDeviceKeyButtonUI::DrawLayers(const LookKey& key) {
       option.fontMetrics = QFontMetrics(caption);
     }
     style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+    if (key.selected) {
+      // Inside the cap's edge, over its LED and caption alike.
+      constexpr int kOutline = 2;
+      painter.setPen(QPen(QColor(kSelectedOutline), kOutline));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(QRectF(rect()).adjusted(kOutline / 2.0, kOutline / 2.0, -kOutline / 2.0, -kOutline / 2.0));
+    }
   }
   m_layersKey = key;
 }
@@ -177,7 +190,7 @@ CDeviceKeyButtonUI::LookKey CDeviceKeyButtonUI::CurrentLookKey(qreal pixelRatio)
   if (hasFocus()) state |= QStyle::State_HasFocus;
   if (isActiveWindow()) state |= QStyle::State_Active;
   return LookKey{size(), pixelRatio, state, text(), font(), m_nDefaultFlag, m_nStyleGeneration,
-                 m_bLightShown};
+                 m_bLightShown, m_bKeySelected};
 }
 
 void CDeviceKeyButtonUI::UpdateLayers(qreal ratio) {

@@ -39,6 +39,8 @@ class CDeviceKeyButtonUI : public CButtonUI {
   static constexpr const char* kClassName = "DeviceKeyButton";
   // Red, the colour a fresh button's overlay has.
   static constexpr uint32_t kInitialLightColor = 0xFF0000;
+  // The outline of the selected key, in the layouts' colour for what is chosen.
+  static constexpr uint32_t kSelectedOutline = 0xFF1E8CE6;
 
   CDeviceKeyButtonUI();
   std::string GetClass() const override { return kClassName; }
@@ -73,6 +75,11 @@ class CDeviceKeyButtonUI : public CButtonUI {
   void SetDefaultFlag(int flag);
   int GetDefaultFlag() const { return m_nDefaultFlag; }
 
+  // The key the key setting panel shows: outlined, so the user sees which
+  // key a change will go to. Repaints on a change.
+  void SetKeySelected(bool selected);
+  bool IsKeySelected() const { return m_bKeySelected; }
+
   void SetBandSelected(bool selected) { m_nBandSelected = selected ? 1 : 0; }
   bool IsBandSelected() const { return m_nBandSelected != 0; }
 
@@ -99,6 +106,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
     int defaultFlag = 0;
     uint64_t styleGeneration = 0;
     bool overlay = false;  // the LED overlay lies between the layers
+    bool selected = false;
     bool operator==(const LookKey&) const = default;
   };
   // The button's look without its LED overlay, in two layers (what lies
@@ -131,6 +139,7 @@ class CDeviceKeyButtonUI : public CButtonUI {
   uint32_t m_dwLightColor = kInitialLightColor;
   int m_nLightOpacity = 200;
   int m_nBandSelected = 0;
+  bool m_bKeySelected = false;
   bool m_bDrawnByParent = false;
   // Something the look depends on may have changed since the layers were
   // last checked: a preview paints every button many times a second, and

@@ -147,6 +147,41 @@ TEST_F(KeyboardPageTest, FnKeyCannotBePressedOnTheKeysPageOnly) {
   EXPECT_EQ(Device().m_nSelectedKey, 110);
 }
 
+TEST_F(KeyboardPageTest, TheKeyThePanelShowsIsOutlinedOnTheKeysPageOnly) {
+  BuildPage();
+  auto outlined = [this] {
+    std::vector<int> keys;
+    for (int index : m_page->KeyButtonIndices())
+      if (m_page->KeyButtonAt(index) != nullptr && m_page->KeyButtonAt(index)->IsKeySelected()) keys.push_back(index);
+    return keys;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<int> outlined;
+  } steps[] = {
+      {"nothing chosen yet", [this] { m_page->SetFunctionPage(2); }, {}},
+      {"a click on a key", [this] { Click("key_43"); }, {43}},
+      {"another key", [this] { Click("key_22"); }, {22}},
+      {"the lighting page", [this] { m_page->SetFunctionPage(1); }, {}},
+      {"back on the keys page", [this] { m_page->SetFunctionPage(2); }, {22}},
+      {"a click on the lighting page", [this] {
+         m_page->SetFunctionPage(1);
+         Click("key_43");
+       }, {}},
+      {"the keys page again", [this] { m_page->SetFunctionPage(2); }, {43}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(outlined(), step.outlined) << step.what;
+  }
+  // The outline is drawn: the selected key looks different from before.
+  CDeviceKeyButtonUI* key = m_page->KeyButtonAt(43);
+  const QImage selected = key->grab().toImage();
+  Click("key_22");
+  EXPECT_NE(key->grab().toImage(), selected);
+}
+
 TEST_F(KeyboardPageTest, CaptionsAndMarksFollowTheFunctions) {
   CMacroList macros(m_userFolder);
   macros.Load();
