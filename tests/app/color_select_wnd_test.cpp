@@ -16,6 +16,7 @@
 #include "lighting/colour_options_file.h"
 #include "platform/debug_output.h"
 #include "profile/json_file.h"
+#include "tests/ui/caption_fit.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 #include "ui/color_palette.h"
@@ -159,6 +160,16 @@ TEST_F(ColourPickerTest, ABrokenOptionsFileLosesOnlyWhatIsBroken) {
   Type("color_edit_r", "1");
   EXPECT_FALSE(m_wnd->GetSevenColour());
   EXPECT_EQ(m_wnd->FindControl("color_show_btn")->GetBkImage(), "");
+}
+
+TEST_F(ColourPickerTest, EveryCaptionCanBeReadWholeInEachLanguage) {
+  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+    ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
+    Open();
+    for (const std::string& fault : test::CutOffCaptions(m_wnd.get()))
+      ADD_FAILURE() << "colour picker: " << fault << " (" << language << ")";
+    m_wnd.reset();
+  }
 }
 
 }  // namespace

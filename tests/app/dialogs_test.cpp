@@ -18,6 +18,7 @@
 #include "platform/debug_output.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/app/app_test_setup.h"
+#include "tests/ui/caption_fit.h"
 
 namespace tarn {
 namespace {
@@ -158,6 +159,28 @@ TEST_F(DialogsTest, AboutBoxOpensOnceAndClosesOnlyItself) {
   WhenUp<CAboutWnd>([&](CAboutWnd* about) { ClickControl(about, "closebtn"); });
   ShowAbout(nullptr);
   EXPECT_EQ(OpenAboutWnd(), nullptr);
+}
+
+TEST_F(DialogsTest, CaptionsOfTheAboutAndMessageBoxesCanBeReadWhole) {
+  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+    ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
+    std::vector<std::string> faults;
+    WhenUp<CAboutWnd>([&](CAboutWnd* about) {
+      test::Pump(20);
+      faults = test::CutOffCaptions(about);
+      about->close();
+    });
+    ShowAbout(nullptr);
+    for (const std::string& fault : faults) ADD_FAILURE() << "about box: " << fault << " (" << language << ")";
+    faults.clear();
+    WhenUp<CMsgWnd>([&](CMsgWnd* box) {
+      test::Pump(20);
+      faults = test::CutOffCaptions(box);
+      ClickControl(box, "confirm_btn");
+    });
+    EXPECT_EQ(ShowMessage(nullptr, {}, "message_text_22", 144, true, kMsgConfirmCancel), 1);
+    for (const std::string& fault : faults) ADD_FAILURE() << "message box: " << fault << " (" << language << ")";
+  }
 }
 
 TEST(FileFilters, ExtensionsOfSavedFiles) {

@@ -9,8 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QXmlStreamReader>
-#include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,8 +29,8 @@
 #include "app/pages/device_pages.h"
 #include "emulator/virtual_bus.h"
 #include "emulator/virtual_keyboard.h"
+#include "tests/ui/caption_fit.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/controls/device_key_button.h"
 #include "tests/app/app_test_setup.h"
 
 namespace tarn {
@@ -74,38 +72,6 @@ std::vector<std::string> Unreachable(QWidget* window) {
     QWidget* hit = window->childAt(centre);
     if (hit != widget && (hit == nullptr || !widget->isAncestorOf(hit)))
       out.push_back(NameOf(widget) + " is covered by " + (hit != nullptr ? NameOf(hit) : std::string("nothing")));
-  }
-  return out;
-}
-
-// The widest line of a caption in a font.
-int WidthOf(const QString& text, const QFont& font) {
-  const QFontMetrics metrics(font);
-  int widest = 0;
-  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
-  return widest;
-}
-
-// The shown captions wider than the room their control gives them.
-std::vector<std::string> CutOff(QWidget* window) {
-  std::vector<std::string> out;
-  auto check = [&out](const QWidget* widget, const QString& text, int room) {
-    const int needed = WidthOf(text, widget->font());
-    if (needed > room)
-      out.push_back(NameOf(widget) + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) +
-                    " px, has " + std::to_string(room));
-  };
-  for (QWidget* widget : window->findChildren<QWidget*>()) {
-    // Key caps shrink their captions' font to fit, down to a size still
-    // readable: their own tests look at that.
-    if (!widget->isVisible() || dynamic_cast<const CDeviceKeyButtonUI*>(widget) != nullptr) continue;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr && !button->text().isEmpty())
-      check(widget, button->text(), button->width());
-    else if (const auto* label = qobject_cast<const QLabel*>(widget);
-             label != nullptr && !label->wordWrap() && !label->text().isEmpty() && label->textFormat() != Qt::RichText)
-      check(widget, label->text(), label->contentsRect().width());
-    else if (const auto* combo = qobject_cast<const QComboBox*>(widget); combo != nullptr)
-      check(widget, combo->currentText(), combo->width());
   }
   return out;
 }
@@ -173,7 +139,7 @@ TEST_F(LayoutReachTest, EveryShownCaptionCanBeReadWhole) {
           page->SetFunctionPage(function);
           bar->SelectOpTab(function);
           test::Pump(50);
-          for (const std::string& fault : CutOff(wnd.get()))
+          for (const std::string& fault : test::CutOffCaptions(wnd.get()))
             ADD_FAILURE() << fault << " (" << language << ", " << dpi << " DPI, page " << function << ")";
         }
       }

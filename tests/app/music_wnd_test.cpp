@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "tests/ui/caption_fit.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
 #include "ui/input_controls.h"
@@ -144,6 +145,16 @@ TEST_F(MusicWndTest, MissingControlsAreReportedNotFollowed) {
   m_wnd->FindControl("audio_r_slider")->SendNotify("valuechanged");
   EXPECT_EQ(m_wnd->GetStyleInfo(), before);
   SetDebugSink({});
+}
+
+TEST_F(MusicWndTest, EveryCaptionCanBeReadWholeInEachLanguage) {
+  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+    ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
+    Open(SampleStyles());
+    for (const std::string& fault : test::CutOffCaptions(m_wnd.get()))
+      ADD_FAILURE() << "sound light styles: " << fault << " (" << language << ")";
+    m_wnd.reset();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // window, the closing rules and the language page.
 #include <QTimer>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 #include <json/json.h>
 #include <sodium.h>
@@ -32,6 +34,7 @@
 #include "ui/list_control.h"
 #include "update/update_locations.h"
 #include "tests/app/app_test_setup.h"
+#include "tests/ui/caption_fit.h"
 
 namespace tarn {
 namespace {
@@ -216,6 +219,18 @@ TEST_F(SetWndFixture, UnreachableServerAndTheLanguagePage) {
     Send(combo, "itemselect", other);
     EXPECT_TRUE(test::WaitFor([&] { return wnd->CurrentLanguage() == other; }));
     EXPECT_EQ(settings.Language(), other);
+    // Both tabs can be read whole in either language.
+    for (int language : {other, languageBefore < 0 ? 0 : languageBefore}) {
+      combo->SelectItem(language);
+      Send(combo, "itemselect", language);
+      EXPECT_TRUE(test::WaitFor([&] { return wnd->CurrentLanguage() == language; }));
+      for (const char* tab : {"set_language_tab", "set_update_tab"}) {
+        QTest::mouseClick(settings.FindControl(tab)->GetWidget(), Qt::LeftButton);
+        test::Pump(20);
+        for (const std::string& fault : test::CutOffCaptions(&settings))
+          ADD_FAILURE() << fault << " (" << tab << ", language " << language << ")";
+      }
+    }
     // The choice is stored; later tests expect the first language again.
     int first = languageBefore < 0 ? 0 : languageBefore;
     combo->SelectItem(first);
