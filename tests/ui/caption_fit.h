@@ -38,9 +38,16 @@ inline std::vector<std::string> CutOffCaptions(QWidget* window) {
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
   for (QWidget* widget : widgets) {
-    // Key caps shrink their captions' font to fit, down to a size still
-    // readable: their own tests look at that.
-    if (!widget->isVisible() || dynamic_cast<const CDeviceKeyButtonUI*>(widget) != nullptr) continue;
+    if (!widget->isVisible()) continue;
+    if (const auto* key = dynamic_cast<const CDeviceKeyButtonUI*>(widget); key != nullptr) {
+      // A key cap draws its caption in a font fitted to it, within limits
+      // that keep it readable.
+      const QFont fitted = CDeviceKeyButtonUI::FittedCaptionFont(key->font(), key->text(), key->width());
+      if (QFontMetrics(fitted).horizontalAdvance(key->text()) > key->width())
+        out.push_back(key->objectName().toStdString() + " \"" + key->text().toStdString() +
+                      "\" does not fit its cap even in the smallest font");
+      continue;
+    }
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button != nullptr && !button->text().isEmpty())
       check(widget, button->text(), button->width());
     else if (const auto* label = qobject_cast<const QLabel*>(widget);

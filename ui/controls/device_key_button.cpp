@@ -242,8 +242,10 @@ QFont CDeviceKeyButtonUI::FittedCaptionFont(const QFont& font, const QString& te
   constexpr int kPadding = 4;
   constexpr qreal kSmallestPoints = 6.0;
   constexpr int kSmallestPixels = 8;
+  constexpr int kNarrowestStretch = 50;
   const int room = width - kPadding;
-  const int needed = QFontMetrics(font).horizontalAdvance(text);
+  auto advance = [&text](const QFont& f) { return QFontMetrics(f).horizontalAdvance(text); };
+  const int needed = advance(font);
   if (room <= 0 || needed <= room) return font;
   QFont fitted = font;
   const qreal scale = static_cast<qreal>(room) / needed;
@@ -251,16 +253,20 @@ QFont CDeviceKeyButtonUI::FittedCaptionFont(const QFont& font, const QString& te
   if (font.pointSizeF() > 0) {
     for (qreal size = font.pointSizeF() * scale; size >= kSmallestPoints; size -= 0.5) {
       fitted.setPointSizeF(size);
-      if (QFontMetrics(fitted).horizontalAdvance(text) <= room) return fitted;
+      if (advance(fitted) <= room) return fitted;
     }
     fitted.setPointSizeF(kSmallestPoints);
   } else if (font.pixelSize() > 0) {
     for (int size = static_cast<int>(font.pixelSize() * scale); size >= kSmallestPixels; --size) {
       fitted.setPixelSize(size);
-      if (QFontMetrics(fitted).horizontalAdvance(text) <= room) return fitted;
+      if (advance(fitted) <= room) return fitted;
     }
     fitted.setPixelSize(kSmallestPixels);
   }
+  // Still too wide at the smallest readable size (a five-letter caption on
+  // the narrowest cap): the letters are narrowed instead, as far as half.
+  const int smallest = advance(fitted);
+  if (smallest > room) fitted.setStretch(std::max(kNarrowestStretch, QFont::Unstretched * room / smallest));
   return fitted;
 }
 

@@ -198,6 +198,12 @@ TEST_F(KeyButtonTest, LongCaptionsShrinkToFitTheCapAndShortOnesKeepTheirFont) {
     // A cap far too narrow keeps a readable size instead of vanishing.
     const QFont smallest = CDeviceKeyButtonUI::FittedCaptionFont(font, "Media Play Pause", 20);
     EXPECT_GE(smallest.pointSizeF() > 0 ? smallest.pointSizeF() : smallest.pixelSize(), 6.0);
+    // Where the smallest size is still too wide, the letters are narrowed
+    // until the caption fits, but not past half their width.
+    const QFont narrowed = CDeviceKeyButtonUI::FittedCaptionFont(font, "Muhen", 22);
+    EXPECT_LT(narrowed.stretch(), QFont::Unstretched);
+    EXPECT_LE(QFontMetrics(narrowed).horizontalAdvance("Muhen"), 22 - 4) << font.toString().toStdString();
+    EXPECT_EQ(smallest.stretch(), 50);
   }
 }
 
