@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,26 @@ class LayoutReachTest : public ::testing::Test {
   CKeyboardPageUI* KeyboardPage() const {
     return wnd->Pages() != nullptr ? dynamic_cast<CKeyboardPageUI*>(wnd->Pages()->CurrentPage()) : nullptr;
   }
+  // Every page of the keyboard, with the profile menu closed and open, at
+  // 96 and 144 DPI: look is called once the window shows each.
+  void ForEachView(const std::function<void(const std::string& where)>& look) {
+    CKeyboardPageUI* page = KeyboardPage();
+    CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
+    ASSERT_NE(bar, nullptr);
+    for (int dpi : {96, 144}) {
+      wnd->SetDPI(dpi);
+      for (bool menu : {false, true}) {
+        bar->ShowProfileMenu(menu);
+        for (int function = 1; function <= 5; ++function) {
+          page->SetFunctionPage(function);
+          bar->SelectOpTab(function);
+          test::Pump(50);
+          look(std::to_string(dpi) + " DPI, page " + std::to_string(function) + ", profile menu " +
+               (menu ? "open" : "closed"));
+        }
+      }
+    }
+  }
   void TearDown() override {
     wnd->SetDPI(96);
     wnd.reset();
@@ -104,46 +125,20 @@ class LayoutReachTest : public ::testing::Test {
 };
 
 TEST_F(LayoutReachTest, EveryShownControlOfEveryPageCanBeClicked) {
-  CKeyboardPageUI* page = KeyboardPage();
-  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
-  ASSERT_NE(bar, nullptr);
-  for (int dpi : {96, 144}) {
-    wnd->SetDPI(dpi);
-    for (bool menu : {false, true}) {
-      bar->ShowProfileMenu(menu);
-      for (int function = 1; function <= 5; ++function) {
-        page->SetFunctionPage(function);
-        bar->SelectOpTab(function);
-        test::Pump(50);
-        for (const std::string& fault : Unreachable(wnd.get()))
-          ADD_FAILURE() << fault << " (" << dpi << " DPI, page " << function << ", profile menu "
-                        << (menu ? "open" : "closed") << ")";
-      }
-    }
-  }
+  ForEachView([this](const std::string& where) {
+    for (const std::string& fault : Unreachable(wnd.get())) ADD_FAILURE() << fault << " (" << where << ")";
+  });
 }
 
 TEST_F(LayoutReachTest, EveryShownCaptionCanBeReadWhole) {
-  CKeyboardPageUI* page = KeyboardPage();
-  CDeviceProfileUI* bar = page->ProfileBarPanel()->Bar();
-  ASSERT_NE(bar, nullptr);
   CResourceManager& resources = CResourceManager::Instance();
   for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
     ASSERT_TRUE(resources.LoadLanguage(language));
     resources.ReloadText();
-    for (int dpi : {96, 144}) {
-      wnd->SetDPI(dpi);
-      for (bool menu : {false, true}) {
-        bar->ShowProfileMenu(menu);
-        for (int function = 1; function <= 5; ++function) {
-          page->SetFunctionPage(function);
-          bar->SelectOpTab(function);
-          test::Pump(50);
-          for (const std::string& fault : test::CutOffCaptions(wnd.get()))
-            ADD_FAILURE() << fault << " (" << language << ", " << dpi << " DPI, page " << function << ")";
-        }
-      }
-    }
+    ForEachView([this, language](const std::string& where) {
+      for (const std::string& fault : test::CutOffCaptions(wnd.get()))
+        ADD_FAILURE() << fault << " (" << language << ", " << where << ")";
+    });
   }
   ASSERT_TRUE(resources.LoadLanguage("lan_en.xml"));
   resources.ReloadText();
