@@ -17,6 +17,7 @@ bool CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
   } else if (EqualsNoCase(name, "endellipsis")) {
     m_bEndEllipsis = ToBool(value);
     ShowFitted();
+    ShowToolTip(GetToolTip());  // also when switched off
   } else {
     return CControlUI::SetAttribute(name, value);
   }
@@ -34,12 +35,12 @@ void CLabelUI::ShowFitted() {
   const QString shown =
       shorten ? fontMetrics().elidedText(m_sWholeText, Qt::ElideRight, contentsRect().width()) : m_sWholeText;
   if (shown != text()) setText(shown);
-  ShowToolTip(GetToolTip());
+  if (m_bEndEllipsis) ShowToolTip(GetToolTip());
 }
 
 void CLabelUI::ShowToolTip(const std::string& tip) {
   // A shortened text can still be read whole by pointing at it.
-  if (tip.empty() && text() != m_sWholeText)
+  if (m_bEndEllipsis && tip.empty() && text() != m_sWholeText)
     setToolTip(m_sWholeText);
   else
     CControlImpl<QLabel>::ShowToolTip(tip);
