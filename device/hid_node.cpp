@@ -1,6 +1,7 @@
 #include "device/hid_node.h"
 
 #include "device/hid_report_descriptor.h"
+#include "platform/clock.h"
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
@@ -203,15 +204,6 @@ bool CHidNode::Pump(CHidReportQueue* reader, bool drain, std::vector<uint8_t>* d
     return false;
   }
 }
-
-namespace {
-
-int64_t SteadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 bool CHidNode::AnsweredRecently() const {
   return m_nAnswerWaiters.load() > 0 ||

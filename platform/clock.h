@@ -13,6 +13,9 @@ class IClock {
   virtual uint32_t TickCount() const = 0;
 };
 
+// Nanoseconds on the steady clock, for time stamps kept in an atomic.
+int64_t SteadyNowNs();
+
 class CSystemClock : public IClock {
  public:
   uint32_t TickCount() const override;

@@ -271,8 +271,7 @@ StageWords CKeyboardPageUI::GetStages() const {
 void CKeyboardPageUI::SetFunctionPage(int page) {
   keyboard::CVantorKeyboardDevice* device = Keyboard();
   if (device == nullptr) return;
-  device->SetFunctionPage(page);
-  ShowSelectedKey();
+  CDevicePageUI::SetFunctionPage(page);
   CDeviceKeyButtonUI* fn = KeyButtonAt(kFnKeyIndex);
   if (fn == nullptr) return;
   if (page == 1) fn->SetEnabled(true);

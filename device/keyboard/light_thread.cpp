@@ -8,11 +8,6 @@
 #include "platform/debug_output.h"
 
 namespace tarn::keyboard {
-namespace {
-
-int64_t SteadyNs() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
-
-}  // namespace
 
 CKeyboardLightThread::CKeyboardLightThread(CKeyboardLightEngine& engine, IClock& clock, Flag channelOpen,
                                            Flag syncLight, Flag streaming, Notify moving)
@@ -60,7 +55,7 @@ void CKeyboardLightThread::Stop() {
 void CKeyboardLightThread::Wake() { m_wake.Set(); }
 
 void CKeyboardLightThread::WantColours() {
-  m_lastAskNs = SteadyNs();
+  m_lastAskNs = SteadyNowNs();
   // The thread announces its sleep before it looks at the last ask, so
   // either it sees this ask or this sees its sleep.
   if (m_bIdle) Wake();
@@ -74,14 +69,14 @@ void CKeyboardLightThread::DrawSound() {
 int CKeyboardLightThread::MsToNextPass() const {
   const int64_t next = m_nextPassNs.load(std::memory_order_acquire);
   if (next == 0) return -1;
-  const int64_t left = next - SteadyNs();
+  const int64_t left = next - SteadyNowNs();
   return left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
 }
 
 bool CKeyboardLightThread::Wanted() const {
   if (Streaming()) return true;
   const int64_t ask = m_lastAskNs;
-  const int64_t now = SteadyNs();
+  const int64_t now = SteadyNowNs();
   return ask != 0 && now - ask < std::chrono::nanoseconds(std::chrono::milliseconds(kPreviewHoldMs)).count();
 }
 
@@ -125,7 +120,7 @@ void CKeyboardLightThread::Loop(std::shared_ptr<Shared> shared) {
       }
       if (wanted && stoodStill() && !Streaming()) wait = std::max(wait, kStillPassMs);
     }
-    m_nextPassNs.store(wait >= 0 && !pausedBefore ? SteadyNs() + int64_t{wait} * 1000000 : 0, std::memory_order_release);
+    m_nextPassNs.store(wait >= 0 && !pausedBefore ? SteadyNowNs() + int64_t{wait} * 1000000 : 0, std::memory_order_release);
     const int woken = Sleep(wait);
     m_bIdle = false;
     if (woken == 2) still = false;  // something changed: the full pace again

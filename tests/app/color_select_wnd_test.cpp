@@ -163,7 +163,7 @@ TEST_F(ColourPickerTest, ABrokenOptionsFileLosesOnlyWhatIsBroken) {
 }
 
 TEST_F(ColourPickerTest, EveryCaptionCanBeReadWholeInEachLanguage) {
-  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+  for (const char* language : test::kLanguageFiles) {
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
     Open();
     for (const std::string& fault : test::CutOffCaptions(m_wnd.get()))

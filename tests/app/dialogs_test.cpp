@@ -162,7 +162,7 @@ TEST_F(DialogsTest, AboutBoxOpensOnceAndClosesOnlyItself) {
 }
 
 TEST_F(DialogsTest, CaptionsOfTheAboutAndMessageBoxesCanBeReadWhole) {
-  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+  for (const char* language : test::kLanguageFiles) {
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
     std::vector<std::string> faults;
     WhenUp<CAboutWnd>([&](CAboutWnd* about) {

@@ -132,7 +132,7 @@ TEST_F(LayoutReachTest, EveryShownControlOfEveryPageCanBeClicked) {
 
 TEST_F(LayoutReachTest, EveryShownCaptionCanBeReadWhole) {
   CResourceManager& resources = CResourceManager::Instance();
-  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+  for (const char* language : test::kLanguageFiles) {
     ASSERT_TRUE(resources.LoadLanguage(language));
     resources.ReloadText();
     ForEachView([this, language](const std::string& where) {

@@ -148,7 +148,7 @@ TEST_F(MusicWndTest, MissingControlsAreReportedNotFollowed) {
 }
 
 TEST_F(MusicWndTest, EveryCaptionCanBeReadWholeInEachLanguage) {
-  for (const char* language : {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"}) {
+  for (const char* language : test::kLanguageFiles) {
     ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
     Open(SampleStyles());
     for (const std::string& fault : test::CutOffCaptions(m_wnd.get()))

@@ -15,6 +15,9 @@
 
 namespace tarn::test {
 
+// The language files whose texts every window must fit.
+inline constexpr const char* kLanguageFiles[] = {"lan_en.xml", "lan_cn.xml", "lan_tw.xml"};
+
 // The widest line of a caption in a font.
 inline int CaptionWidth(const QString& text, const QFont& font) {
   const QFontMetrics metrics(font);
