@@ -68,6 +68,22 @@ int CVirtualHidDevice::Connect() {
   return fds[1];
 }
 
+bool CVirtualHidDevice::Adopt(int fd, const void* owner) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_bPlugged || fd < 0) return false;
+  m_connections.push_back(fd);
+  m_adopted[fd] = owner;
+  Wake();
+  return true;
+}
+
+void CVirtualHidDevice::DropConnections(const void* owner) {
+  // Shut down, not closed, for the same reason as in Unplug.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (const auto& [fd, whose] : m_adopted)
+    if (whose == owner) ::shutdown(fd, SHUT_RDWR);
+}
+
 void CVirtualHidDevice::Unplug() {
   // Shut down rather than close: hosts see the end at once, and the serving
   // thread, which may be inside a call on one of them, closes them itself.
@@ -114,6 +130,7 @@ void CVirtualHidDevice::CloseConnection(int fd) {
   if (it == m_connections.end()) return;
   ::close(fd);
   m_connections.erase(it);
+  m_adopted.erase(fd);
 }
 
 void CVirtualHidDevice::Serve() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,13 @@ class CVirtualHidDevice {
 
   // A new host connection (the host closes it); -1 once unplugged.
   int Connect();
+  // Serves a connected SOCK_SEQPACKET socket of a host as one of its
+  // connections, so a server in front of the node need not relay every
+  // report through a second socket (each relay adds two thread switches to
+  // a round trip). False once unplugged; the caller keeps the socket then.
+  bool Adopt(int fd, const void* owner);
+  // Ends the connections adopted for `owner`: their hosts see the node go.
+  void DropConnections(const void* owner);
   // Closes every connection: hosts see the node vanish. Final.
   void Unplug();
   bool IsPlugged() const;
@@ -76,6 +84,7 @@ class CVirtualHidDevice {
   const ReportHandler m_handler;
   mutable std::mutex m_mutex;
   std::vector<int> m_connections;  // device ends
+  std::map<int, const void*> m_adopted;  // which of them were adopted, for whom
   std::deque<Fault> m_faults;
   std::deque<Report> m_beforeReply;
   bool m_bPlugged = true;

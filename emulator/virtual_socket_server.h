@@ -1,7 +1,7 @@
 #pragma once
 // Serves a virtual device on a Unix socket of its own, as another process
 // would: every connection is greeted (virtual_socket_protocol.h) and then
-// carries reports both ways, one per message.
+// is served by the device itself, one report per message.
 #include <memory>
 #include <string>
 #include <thread>

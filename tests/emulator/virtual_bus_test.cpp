@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "device/hid_node.h"
@@ -121,6 +123,43 @@ TEST(VirtualBus, SocketServerGreetsEveryConnection) {
   HidNodeInfo info;
   EXPECT_FALSE(DecodeVirtualHello(hello.data(), hello.size(), info));
   EXPECT_FALSE(DecodeVirtualHello(hello.data(), 10, info));
+}
+
+// The server's connections are the device's own: a report is answered on
+// the host's socket, and the server's end or the device's unplug ends them.
+TEST(VirtualBus, SocketServerConnectionsEndWithTheServerOrTheDevice) {
+  const std::string home = std::getenv("TARN_TEST_HOME");
+  CVirtualBus bus(home);
+  auto device = Echo();
+  auto server = std::make_unique<CVirtualSocketServer>(home + "/ends.sock", device);
+  HidNodeInfo info;
+  int first = bus.OpenNode(home + "/ends.sock", info);
+  int second = bus.OpenNode(home + "/ends.sock", info);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  const uint8_t request[64] = {0x04, 1, 2, 3};
+  uint8_t reply[64] = {};
+  for (int fd : {first, second}) {
+    ASSERT_EQ(::send(fd, request, sizeof request, MSG_NOSIGNAL), 64);
+    ASSERT_EQ(RecvWithin(fd, reply, sizeof reply, 2000), 64);
+    EXPECT_EQ(reply[3], 3);
+  }
+  ::close(second);  // a host that leaves is forgotten
+  for (int i = 0; i < 200 && device->ConnectionCount() != 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(device->ConnectionCount(), 1u);
+
+  server.reset();
+  EXPECT_EQ(RecvWithin(first, reply, sizeof reply, 2000), 0);
+  ::close(first);
+
+  server = std::make_unique<CVirtualSocketServer>(home + "/ends.sock", device);
+  int third = bus.OpenNode(home + "/ends.sock", info);
+  ASSERT_GE(third, 0);
+  device->Unplug();
+  EXPECT_EQ(RecvWithin(third, reply, sizeof reply, 2000), 0);
+  ::close(third);
+  EXPECT_LT(bus.OpenNode(home + "/ends.sock", info), 0);  // refused once unplugged
 }
 
 // A server of our own that greets only when told to: connections wait in
