@@ -22,6 +22,57 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// One byte of a light record under its name in the profile. A flag is
+// read as 0 or 1 whatever true or false value the file holds.
+template <class Record>
+struct ByteField {
+  const char* name;
+  uint8_t Record::*member;
+  bool flag = false;
+};
+
+constexpr ByteField<LightState> kLightFields[] = {
+    {"SelectItem", &LightState::selectItem},
+    {"Light", &LightState::light},
+    {"Speed", &LightState::speed},
+    {"Fx", &LightState::fx},
+    {"MultiColor", &LightState::multiColor, true},
+    {"Red", &LightState::red},
+    {"Green", &LightState::green},
+    {"Blue", &LightState::blue},
+    {"ZZCCLedMode", &LightState::zzccLedMode},
+    {"CustomGroup", &LightState::customGroup},
+    {"OldLedmode", &LightState::oldLedMode},
+};
+
+constexpr ByteField<AudioLightState> kAudioLightFields[] = {
+    {"AudioMode", &AudioLightState::audioMode},
+    {"BkColorR", &AudioLightState::bkColorR},
+    {"BkColorG", &AudioLightState::bkColorG},
+    {"BkColorB", &AudioLightState::bkColorB},
+    {"FgColorR", &AudioLightState::fgColorR},
+    {"FgColorG", &AudioLightState::fgColorG},
+    {"FgColorB", &AudioLightState::fgColorB},
+    {"7ColorFlags", &AudioLightState::sevenColorFlags, true},
+    {"ColorTypeFlags", &AudioLightState::colorTypeFlags, true},
+};
+
+// Fields the file lacks read as 0, as the record's defaults do.
+template <class Record, size_t N>
+Record ReadFields(const Json::Value& info, const ByteField<Record> (&fields)[N]) {
+  Record record{};
+  for (const ByteField<Record>& field : fields)
+    record.*field.member = field.flag ? (JsonBool(info, field.name) ? 1 : 0) : JsonByte(info, field.name);
+  return record;
+}
+
+template <class Record, size_t N>
+Json::Value WriteFields(const Record& record, const ByteField<Record> (&fields)[N]) {
+  Json::Value info(Json::objectValue);
+  for (const ByteField<Record>& field : fields) info[field.name] = static_cast<int>(record.*field.member);
+  return info;
+}
+
 }  // namespace
 
 // ---- Files ----------------------------------------------------------------
@@ -99,69 +150,25 @@ void CBasicProfiledata::SetDeviceIndex(int index) {
 LightState CBasicProfiledata::GetLightInfo() {
   const Json::Value& info = JsonMember(m_section, "LightInfo");
   if (info.isNull()) return m_defaultLightState;
-  LightState s;
-  s.selectItem = JsonByte(info, "SelectItem");
-  s.light = JsonByte(info, "Light");
-  s.speed = JsonByte(info, "Speed");
-  s.fx = JsonByte(info, "Fx");
-  s.multiColor = JsonBool(info, "MultiColor") ? 1 : 0;
-  s.red = JsonByte(info, "Red");
-  s.green = JsonByte(info, "Green");
-  s.blue = JsonByte(info, "Blue");
-  s.zzccLedMode = JsonByte(info, "ZZCCLedMode");
-  s.customGroup = JsonByte(info, "CustomGroup");
-  s.oldLedMode = JsonByte(info, "OldLedmode");
-  m_lightState = s;
-  return s;
+  m_lightState = ReadFields(info, kLightFields);
+  return m_lightState;
 }
 
 void CBasicProfiledata::SetLightInfo(const LightState& state) {
   m_lightState = state;
-  Json::Value info(Json::objectValue);
-  info["SelectItem"] = state.selectItem;
-  info["Light"] = state.light;
-  info["Speed"] = state.speed;
-  info["Fx"] = state.fx;
-  info["MultiColor"] = state.multiColor;
-  info["Red"] = state.red;
-  info["Green"] = state.green;
-  info["Blue"] = state.blue;
-  info["ZZCCLedMode"] = state.zzccLedMode;
-  info["CustomGroup"] = state.customGroup;
-  info["OldLedmode"] = state.oldLedMode;
-  JsonObjectMember(m_section, "LightInfo") = info;
+  JsonObjectMember(m_section, "LightInfo") = WriteFields(state, kLightFields);
 }
 
 AudioLightState CBasicProfiledata::GetAudioLightInfo() {
   const Json::Value& info = JsonMember(m_section, "AudioLightInfo");
   if (info.isNull()) return AudioLightState{};
-  AudioLightState s;
-  s.audioMode = JsonByte(info, "AudioMode");
-  s.bkColorR = JsonByte(info, "BkColorR");
-  s.bkColorG = JsonByte(info, "BkColorG");
-  s.bkColorB = JsonByte(info, "BkColorB");
-  s.fgColorR = JsonByte(info, "FgColorR");
-  s.fgColorG = JsonByte(info, "FgColorG");
-  s.fgColorB = JsonByte(info, "FgColorB");
-  s.sevenColorFlags = JsonBool(info, "7ColorFlags") ? 1 : 0;
-  s.colorTypeFlags = JsonBool(info, "ColorTypeFlags") ? 1 : 0;
-  m_audioLightState = s;
-  return s;
+  m_audioLightState = ReadFields(info, kAudioLightFields);
+  return m_audioLightState;
 }
 
 void CBasicProfiledata::SetAudioLightInfo(const AudioLightState& state) {
   m_audioLightState = state;
-  Json::Value info(Json::objectValue);
-  info["AudioMode"] = state.audioMode;
-  info["BkColorR"] = state.bkColorR;
-  info["BkColorG"] = state.bkColorG;
-  info["BkColorB"] = state.bkColorB;
-  info["FgColorR"] = state.fgColorR;
-  info["FgColorG"] = state.fgColorG;
-  info["FgColorB"] = state.fgColorB;
-  info["7ColorFlags"] = state.sevenColorFlags;
-  info["ColorTypeFlags"] = state.colorTypeFlags;
-  JsonObjectMember(m_section, "AudioLightInfo") = info;
+  JsonObjectMember(m_section, "AudioLightInfo") = WriteFields(state, kAudioLightFields);
 }
 
 // ---- LightList and the user light effects -------------------------------------
