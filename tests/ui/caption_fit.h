@@ -1,10 +1,12 @@
 #pragma once
 // Shared by the layout tests: the shown captions of a window that cannot be
-// read whole, because their control is narrower than the text.
+// read whole, because their control is narrower than the text or lies partly
+// beyond the edge of a container that holds it.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,17 +28,39 @@ inline int CaptionWidth(const QString& text, const QFont& font) {
   return widest;
 }
 
+// The part of a widget that the containers around it leave visible, in the
+// window's coordinates.
+inline QRect VisiblePart(const QWidget* widget, const QWidget* window) {
+  QRect visible(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* holder = widget->parentWidget(); holder != nullptr && holder != window;
+       holder = holder->parentWidget())
+    visible &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+  return visible & window->rect();
+}
+
 // One line for each shown button, label or combo of window (the window
-// itself included) whose caption is wider than the room its control gives.
+// itself included) whose caption is wider than the room its control gives,
+// or whose letters a container cuts off at its edge.
 inline std::vector<std::string> CutOffCaptions(QWidget* window) {
   std::vector<std::string> out;
-  auto check = [&out](const QWidget* widget, const QString& text, int room) {
-    const int needed = CaptionWidth(text, widget->font());
-    if (needed <= room) return;
+  auto check = [&out, window](const QWidget* widget, const QString& text, int room) {
     const std::string name = widget->objectName().isEmpty() ? widget->metaObject()->className()
                                                              : widget->objectName().toStdString();
-    out.push_back(name + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) + " px, has " +
-                  std::to_string(room));
+    const std::string quoted = name + " \"" + text.toStdString() + "\"";
+    const int needed = CaptionWidth(text, widget->font());
+    const QRect visible = VisiblePart(widget, window);
+    if (needed > std::min(room, visible.width())) {
+      out.push_back(quoted + " needs " + std::to_string(needed) + " px, has " +
+                    std::to_string(std::min(room, visible.width())));
+      return;
+    }
+    // Letters drawn in the middle of the control must stay inside what its
+    // containers show of it.
+    const int ink = QFontMetrics(widget->font()).tightBoundingRect(text).height();
+    const int shownHeight = std::min(widget->height(), visible.height());
+    if (ink > shownHeight)
+      out.push_back(quoted + " needs " + std::to_string(ink) + " px of height, " + std::to_string(shownHeight) +
+                    " are shown");
   };
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
