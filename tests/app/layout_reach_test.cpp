@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,7 @@
 #include "tests/ui/caption_fit.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/app/app_test_setup.h"
+#include "ui/ui_string.h"
 
 namespace tarn {
 namespace {
@@ -144,12 +146,9 @@ TEST_F(LayoutReachTest, EveryShownCaptionCanBeReadWhole) {
   resources.ReloadText();
 }
 
-// The style's own button face is light, and the layouts' captions are light
-// on dark: a captioned button of any layout must bring its own ground (a
-// colour or an image), or its caption cannot be read.
-TEST(LayoutFilesTest, EveryButtonWithACaptionColourHasAGroundOfItsOwn) {
-  std::vector<std::string> faults;
-  int buttons = 0;
+// Calls look with each captionable control (button, option, check box) of
+// every layout file and its attributes.
+void ForEachLayoutButton(const std::function<void(const std::string& where, const QXmlStreamAttributes&)>& look) {
   QDirIterator files(QString(TARN_SOURCE_DIR) + "/skin", {"*.xml"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString path = files.next();
@@ -162,16 +161,62 @@ TEST(LayoutFilesTest, EveryButtonWithACaptionColourHasAGroundOfItsOwn) {
       const QStringView tag = xml.name();
       if (tag != u"Button" && tag != u"Option" && tag != u"CheckBox") continue;
       const QXmlStreamAttributes attributes = xml.attributes();
-      if (!attributes.hasAttribute("textcolor")) continue;
-      ++buttons;
-      if (!attributes.hasAttribute("bkcolor") && !attributes.hasAttribute("normalimage") &&
-          !attributes.hasAttribute("bkimage"))
-        faults.push_back(path.toStdString() + ": " + attributes.value("name").toString().toStdString());
+      look(path.toStdString() + ": " + attributes.value("name").toString().toStdString(), attributes);
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
   }
+}
+
+// The style's own button face is light, and the layouts' captions are light
+// on dark: a captioned button of any layout must bring its own ground (a
+// colour or an image), or its caption cannot be read.
+TEST(LayoutFilesTest, EveryButtonWithACaptionColourHasAGroundOfItsOwn) {
+  int buttons = 0;
+  ForEachLayoutButton([&buttons](const std::string& where, const QXmlStreamAttributes& attributes) {
+    if (!attributes.hasAttribute("textcolor")) return;
+    ++buttons;
+    if (!attributes.hasAttribute("bkcolor") && !attributes.hasAttribute("normalimage") &&
+        !attributes.hasAttribute("bkimage"))
+      ADD_FAILURE() << where << " has a caption colour and no ground";
+  });
   EXPECT_GT(buttons, 50);
-  for (const std::string& fault : faults) ADD_FAILURE() << fault << " has a caption colour and no ground";
+}
+
+// Relative luminance of an ARGB colour's RGB, as contrast ratios count it.
+double Luminance(uint32_t argb) {
+  auto channel = [](uint32_t value) {
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel((argb >> 16) & 0xFF) + 0.7152 * channel((argb >> 8) & 0xFF) + 0.0722 * channel(argb & 0xFF);
+}
+
+// A caption stands out from its ground by at least 3 to 1 (the least for
+// large text and controls) in the normal, hot, pushed and selected looks.
+// A disabled caption is dim on purpose.
+TEST(LayoutFilesTest, EveryCaptionStandsOutFromItsGroundInEveryLook) {
+  int checked = 0;
+  ForEachLayoutButton([&checked](const std::string& where, const QXmlStreamAttributes& attributes) {
+    auto colour = [&attributes](const std::string& key, uint32_t& argb) {
+      const QString value = attributes.value(QString::fromStdString(key)).toString();
+      return !value.isEmpty() && ParseColor(value.toStdString(), argb) && (argb >> 24) == 0xFF;
+    };
+    uint32_t normalText = 0, normalGround = 0;
+    if (!colour("textcolor", normalText) || !colour("bkcolor", normalGround)) return;
+    for (const char* look : {"", "hot", "pushed", "selected"}) {
+      uint32_t text = normalText, ground = normalGround;
+      colour(std::string(look) + "textcolor", text);
+      colour(std::string(look) + "bkcolor", ground);
+      const double lighter = std::max(Luminance(text), Luminance(ground));
+      const double darker = std::min(Luminance(text), Luminance(ground));
+      const double ratio = (lighter + 0.05) / (darker + 0.05);
+      ++checked;
+      if (ratio < 3.0)
+        ADD_FAILURE() << where << ": caption " << (*look ? look : "normal") << " has a contrast of " << ratio
+                      << " to 1";
+    }
+  });
+  EXPECT_GT(checked, 200);
 }
 
 }  // namespace
