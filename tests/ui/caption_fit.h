@@ -3,6 +3,7 @@
 // read whole, because their control is narrower than the text or lies partly
 // beyond the edge of a container that holds it.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -29,12 +30,16 @@ inline int CaptionWidth(const QString& text, const QFont& font) {
 }
 
 // The part of a widget that the containers around it leave visible, in the
-// window's coordinates.
+// window's coordinates. A scroll area's view clips nothing: what lies beyond
+// it is scrolled into sight.
 inline QRect VisiblePart(const QWidget* widget, const QWidget* window) {
   QRect visible(widget->mapTo(window, QPoint(0, 0)), widget->size());
   for (const QWidget* holder = widget->parentWidget(); holder != nullptr && holder != window;
-       holder = holder->parentWidget())
+       holder = holder->parentWidget()) {
+    const auto* scroll = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+    if (scroll != nullptr && scroll->viewport() == holder) return visible;
     visible &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
+  }
   return visible & window->rect();
 }
 
