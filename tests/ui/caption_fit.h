@@ -54,9 +54,9 @@ inline std::vector<std::string> CutOffCaptions(QWidget* window) {
     const std::string quoted = name + " \"" + text.toStdString() + "\"";
     const int needed = CaptionWidth(text, widget->font());
     const QRect visible = VisiblePart(widget, window);
-    if (needed > std::min(room, visible.width())) {
-      out.push_back(quoted + " needs " + std::to_string(needed) + " px, has " +
-                    std::to_string(std::min(room, visible.width())));
+    const int shownWidth = std::min(room, visible.width());
+    if (needed > shownWidth) {
+      out.push_back(quoted + " needs " + std::to_string(needed) + " px, has " + std::to_string(shownWidth));
       return;
     }
     // Letters drawn in the middle of the control must stay inside what its
