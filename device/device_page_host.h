@@ -24,6 +24,10 @@ class IDevicePageHost {
   // "light_N" inside "SelectPanel".
   virtual std::vector<int> KeyButtonIndices() = 0;
   virtual std::vector<int> LightButtonIndices() = 0;
+  // Whether the picture can be seen at all (its window shown, not
+  // minimised, not unmapped): asked once per pass over the LEDs, before
+  // IsLightButtonShown is asked for each of them.
+  virtual bool IsLightPictureShown() { return true; }
   virtual bool IsLightButtonShown(int index) = 0;
   virtual void PaintLightButton(int index, uint32_t rgb, uint8_t brightness) = 0;
 

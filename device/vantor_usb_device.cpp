@@ -79,7 +79,7 @@ void CVantorUSBDevice::RefreshLights() {
 }
 
 bool CVantorUSBDevice::PaintLights() {
-  if (!m_bControlLight || !m_pPage) return false;
+  if (!m_bControlLight || !m_pPage || !m_pPage->IsLightPictureShown()) return false;
   for (int i = 0; i < m_nLedCount; ++i) {
     if (!m_lightButtons[static_cast<size_t>(i)] || !m_pPage->IsLightButtonShown(i)) continue;
     uint32_t entry = m_ledColors[static_cast<size_t>(i)];

@@ -1,5 +1,6 @@
 #include "ui/screen_paint.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -19,6 +20,17 @@ bool IsOnScreen(const QWidget* widget) {
   // that hides rather than minimises) stays visible to Qt but is not exposed.
   const QWindow* handle = window->windowHandle();
   return handle == nullptr || handle->isExposed();
+}
+
+bool IsInActiveWindow(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  const QWidget* own = widget->window();
+  for (const QWidget* active = QApplication::activeWindow(); active != nullptr;) {
+    if (active == own) return true;
+    const QWidget* owner = active->parentWidget();
+    active = owner != nullptr ? owner->window() : nullptr;
+  }
+  return false;
 }
 
 int ScreenFrameIntervalMs(const QWidget* widget) {

@@ -109,13 +109,18 @@ const std::string& CKeyboardPageUI::KeyCaption(int index) const {
 
 // ---- on-screen lights ----
 
-bool CKeyboardPageUI::IsLightButtonShown(int index) {
+bool CKeyboardPageUI::IsLightPictureShown() {
   // A page that cannot be seen (another tab, the window hidden or
   // minimised) paints nothing; the colours catch up once it is seen again.
-  // A button is visible when its page and every container up to the window
-  // are; the window is looked at once, not through each of a hundred LEDs.
+  return IsOnScreen(m_pKeyArea != nullptr ? m_pKeyArea->GetWidget() : this);
+}
+
+bool CKeyboardPageUI::IsLightButtonShown(int index) {
+  // Asked for each of a hundred LEDs a pass, after the picture as a whole:
+  // a shown button is one whose containers up to the window are shown too,
+  // which Qt keeps in the button's own flag.
   CDeviceKeyButtonUI* button = LightButtonAt(index);
-  return button != nullptr && button->isVisible() && IsOnScreen(window());
+  return button != nullptr && button->isVisible();
 }
 
 void CKeyboardPageUI::PaintLightButton(int index, uint32_t rgb, uint8_t brightness) {

@@ -69,6 +69,7 @@ class CKeyboardPageUI : public CDevicePageUI {
   // ---- IDevicePageHost ----
   std::vector<int> KeyButtonIndices() override;
   std::vector<int> LightButtonIndices() override;
+  bool IsLightPictureShown() override;
   bool IsLightButtonShown(int index) override;
   // On the lighting page a shown LED button takes the tint at the LED's
   // brightness; elsewhere colour 0. Changes are gathered and repainted once

@@ -28,10 +28,8 @@ constexpr int kStillPaintMs = 400;
 // drawn by then.
 constexpr int kStepLookMs = 3;
 // The picture previews the keyboard's effect; 30 frames a second look smooth
-// and cost half of a 60 Hz screen's rate. Behind another program's window
-// (a game in front) ten a second keep it alive for a glance.
+// and cost half of a 60 Hz screen's rate.
 constexpr int kPreviewFrameMs = 33;
-constexpr int kInactivePreviewFrameMs = 100;
 constexpr int kFirstStatusMs = 50;
 constexpr int kStatusMs = 5000;
 constexpr int kFirstReceiverWatchMs = 2000;
@@ -235,12 +233,13 @@ void CDeviceOptionUI::OnEntryTimer(int id) {
       // looked at less often.
       // A device that knows when its colours next step is looked at just
       // after that, within the same bounds.
-      const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage);
+      // The preview moves while the user works in the window (or a dialog
+      // over it); behind another program it stands until they come back.
+      const bool seen = m_pPage != nullptr && IsOnScreen(m_pPage) && IsInActiveWindow(m_pPage);
       const bool changed = seen && device->PaintLights();
-      const int frameMs = m_pPage != nullptr && m_pPage->isActiveWindow() ? kPreviewFrameMs : kInactivePreviewFrameMs;
       int next = kUnseenPaintMs;
       if (seen) {
-        const int framePace = std::max(frameMs, ScreenFrameIntervalMs(m_pPage));
+        const int framePace = std::max(kPreviewFrameMs, ScreenFrameIntervalMs(m_pPage));
         const int step = device->LightsStill() ? -1 : device->MsToLightsStep();
         if (step >= 0)
           next = std::max(changed ? framePace : kStepLookMs, std::min(step + kStepLookMs, kQuietPaintMs));

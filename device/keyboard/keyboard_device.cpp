@@ -700,6 +700,10 @@ bool CVantorKeyboardDevice::PaintLights() {
   // could not be seen catches up later.
   const int page = GetFunctionPage();
   if (page == m_nPaintedPage && leds == m_paintedLeds) return false;
+  if (!m_pPage->IsLightPictureShown()) {
+    m_nPaintedPage = -1;
+    return false;
+  }
   bool everyButton = true;
   for (int i = 0; i < m_nLedCount && i < static_cast<int>(leds.size()); ++i) {
     if (!m_lightButtons[static_cast<size_t>(i)]) continue;
