@@ -97,12 +97,18 @@ LightColor CSyncLightEffect::Step(const SyncLightParams& p, uint32_t now) {
   }
 }
 
-bool CSyncLightPacer::OnPass(uint32_t now, uint8_t speed) {
-  if (!m_pacer.OnPass(light::LightClockOf(now))) return false;
+bool CSyncLightPacer::OnPass(uint32_t now, uint8_t speed, uint32_t upTo) {
+  if (!m_pacer.OnPass(light::LightClockOf(now), upTo)) return false;
   uint32_t& ticks = m_pacer.Ticks();
   if (ticks < light::BlinkPeriodOf(speed)) return false;
   ticks = 0;
   return true;
+}
+
+uint32_t CSyncLightPacer::TicksToNextStep(uint8_t speed) {
+  const uint32_t period = light::BlinkPeriodOf(speed);
+  const uint32_t ticks = m_pacer.Ticks();
+  return ticks < period ? period - ticks : 1;
 }
 
 }  // namespace tarn::lighting

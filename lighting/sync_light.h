@@ -58,8 +58,11 @@ class CSyncLightEffect {
 class CSyncLightPacer {
  public:
   explicit CSyncLightPacer(uint32_t start = 0) : m_pacer(light::LightClockOf(start)) {}
-  // True when a step is due at now (milliseconds).
-  bool OnPass(uint32_t now, uint8_t speed);
+  // True when a step is due at now (milliseconds). A loop that slept until
+  // the next step says how many light ticks it slept through (upTo).
+  bool OnPass(uint32_t now, uint8_t speed, uint32_t upTo = 1);
+  // Light ticks until the next step at that speed (at least 1).
+  uint32_t TicksToNextStep(uint8_t speed);
 
  private:
   light::CLightPacer m_pacer;

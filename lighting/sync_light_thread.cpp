@@ -19,13 +19,19 @@ void CSyncLightThread::Stop() {
 }
 
 void CSyncLightThread::SetDevices(std::vector<CVantorUSBDevice*> devices) {
-  std::lock_guard<std::mutex> lock(m_csShared);
-  m_devices = std::move(devices);
+  {
+    std::lock_guard<std::mutex> lock(m_csShared);
+    m_devices = std::move(devices);
+  }
+  Wake();
 }
 
 void CSyncLightThread::SetParams(const SyncLightParams& params) {
-  std::lock_guard<std::mutex> lock(m_csShared);
-  m_params = params;
+  {
+    std::lock_guard<std::mutex> lock(m_csShared);
+    m_params = params;
+  }
+  Wake();  // a faster speed or another effect shows from now on
 }
 
 SyncLightParams CSyncLightThread::Params() const {
@@ -47,21 +53,30 @@ std::vector<CVantorUSBDevice*> CSyncLightThread::TakingPart() const {
 void CSyncLightThread::Loop(const CStopEvent& stop) {
   CSyncLightEffect effect;
   CSyncLightPacer pacer(m_clock.TickCount());
+  uint32_t ticksAhead = 1;
   for (;;) {
-    // Passes between two moves of the light clock would find nothing to do,
-    // so the wait runs to the next move; a stop still wakes it at once.
-    if (stop.Wait(static_cast<int>(light::MsToNextLightTick(m_clock.TickCount())))) break;
+    // Passes between two steps would only count light ticks, so the wait
+    // runs to the next step and the ticks slept through are counted then.
+    // A stop ends it at once; new parameters or devices wake it early.
+    const int wait = static_cast<int>(light::MsToLightTicksAhead(m_clock.TickCount(), ticksAhead));
+    int woken = WaitForEither(stop, m_wake, wait);
+    if (woken == 1) break;
+    if (woken == 2) m_wake.Reset();
+    m_passes.fetch_add(1, std::memory_order_relaxed);
     std::vector<CVantorUSBDevice*> devices = TakingPart();
     if (devices.empty()) {
       m_idleWaits.fetch_add(1, std::memory_order_relaxed);
-      const int woken = WaitForEither(stop, m_wake, kIdleWaitMs);
+      woken = WaitForEither(stop, m_wake, kIdleWaitMs);
       if (woken == 1) break;
       if (woken == 2) m_wake.Reset();
+      ticksAhead = 1;
       continue;
     }
     const SyncLightParams params = Params();
     const uint32_t now = m_clock.TickCount();
-    if (!pacer.OnPass(now, params.speed)) continue;
+    const bool due = pacer.OnPass(now, params.speed, ticksAhead);
+    ticksAhead = pacer.TicksToNextStep(params.speed);
+    if (!due) continue;
     const LightColor c = effect.Step(params, now);
     const uint32_t entry = MakeLedEntry(c.red, c.green, c.blue, c.alpha);
     for (CVantorUSBDevice* device : devices)

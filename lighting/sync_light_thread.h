@@ -33,16 +33,18 @@ class CSyncLightThread {
   bool Running() const { return m_worker.IsRunning(); }
 
   // UI thread. Devices in the order their LEDs are written; the lists only
-  // grow, and the objects outlive the thread.
+  // grow, and the objects outlive the thread. Either wakes the thread.
   void SetDevices(std::vector<CVantorUSBDevice*> devices);
   void SetParams(const SyncLightParams& params);
   SyncLightParams Params() const;
-  // Devices have just joined: the idle thread looks at once instead of at
-  // the end of its idle wait.
+  // Devices have just joined: the thread looks at once instead of at the
+  // end of its idle wait or at the next step.
   void Wake() { m_wake.Set(); }
 
-  // Steps run so far and idle seconds waited, for tests and benchmarks.
+  // Steps run so far, passes of the loop (wake-ups) and idle seconds
+  // waited, for tests and benchmarks.
   uint64_t Steps() const { return m_steps.load(); }
+  uint64_t Passes() const { return m_passes.load(); }
   uint64_t IdleWaits() const { return m_idleWaits.load(); }
 
   static constexpr int kIdleWaitMs = 1000;
@@ -57,6 +59,7 @@ class CSyncLightThread {
   SyncLightParams m_params;
   std::vector<CVantorUSBDevice*> m_devices;
   std::atomic<uint64_t> m_steps{0};
+  std::atomic<uint64_t> m_passes{0};
   std::atomic<uint64_t> m_idleWaits{0};
   CStopEvent m_wake;
   CWorkerThread m_worker;

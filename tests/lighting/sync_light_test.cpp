@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "device/light/light_clock.h"
+
 namespace tarn::lighting {
 namespace {
 
@@ -119,6 +121,37 @@ TEST(SyncLight, GoldenStepsFromAFixedClock) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(RunSteps(row.params, 20000, row.golden.size()), row.golden);
+  }
+}
+
+// A loop that sleeps until the step the pacer says is next steps at the same
+// moments as one that looks every millisecond, at every speed and across a
+// change of speed (which wakes the sleeping loop).
+TEST(SyncLight, SleepingToTheNextStepStepsWhenPollingDoes) {
+  constexpr uint32_t kStart = 1000, kSpeedChange = 3000, kEnd = 8000;
+  for (uint8_t first = 0; first < 5; ++first) {
+    for (uint8_t second : {first, uint8_t(4 - first)}) {
+      SCOPED_TRACE(testing::Message() << "speed " << int(first) << " then " << int(second));
+      auto speedAt = [&](uint32_t now) { return now < kSpeedChange ? first : second; };
+      std::vector<uint32_t> polled, slept;
+      CSyncLightPacer polling(kStart);
+      for (uint32_t now = kStart; now < kEnd; ++now)
+        if (polling.OnPass(now, speedAt(now))) polled.push_back(now);
+      CSyncLightPacer sleeping(kStart);
+      uint32_t ticksAhead = 1;
+      int wakes = 0;
+      for (uint32_t now = kStart; now < kEnd; ++wakes) {
+        uint32_t next = now + light::MsToLightTicksAhead(now, ticksAhead);
+        if (now < kSpeedChange && next > kSpeedChange) next = kSpeedChange;  // woken by the change
+        now = next;
+        if (now >= kEnd) break;
+        const bool due = sleeping.OnPass(now, speedAt(now), ticksAhead);
+        ticksAhead = sleeping.TicksToNextStep(speedAt(now));
+        if (due) slept.push_back(now);
+      }
+      EXPECT_EQ(slept, polled);
+      EXPECT_LE(wakes, static_cast<int>(polled.size()) + 2) << "one wake per step, and the speed change";
+    }
   }
 }
 

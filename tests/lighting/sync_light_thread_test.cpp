@@ -107,5 +107,20 @@ TEST_F(SyncLightThreadTest, AWakeEndsTheIdleWait) {
   EXPECT_TRUE(WaitFor([&] { return m_thread.Steps() > 0; }, CSyncLightThread::kIdleWaitMs / 2));
 }
 
+// Between two steps there is nothing to do: the thread sleeps from one step
+// to the next (speed 0 steps every 28 ticks, about 440 ms) instead of looking
+// at each of the 64 ticks a second.
+TEST_F(SyncLightThreadTest, SleepsFromOneStepToTheNext) {
+  m_thread.SetDevices({&m_devices[0]});
+  m_thread.SetParams(SyncLightParams{kSyncColourCycle, 4, 0, 0, 0, 10, 20, 30});
+  m_devices[0].m_cmdChannel.m_bSyncLight = 1;
+  m_thread.Start();
+  ASSERT_TRUE(WaitFor([&] { return m_thread.Steps() >= 1; }));
+  const uint64_t steps = m_thread.Steps(), passes = m_thread.Passes();
+  ASSERT_TRUE(WaitFor([&] { return m_thread.Steps() >= steps + 3; }));
+  // A late wake still steps; at most one pass may find the step not yet due.
+  EXPECT_LE(m_thread.Passes() - passes, m_thread.Steps() - steps + 1);
+}
+
 }  // namespace
 }  // namespace tarn::lighting
