@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "platform/debug_output.h"
+#include "platform/string_format.h"
 #include "ui/ui_string.h"
 
 namespace tarn {
@@ -76,10 +77,7 @@ int ShowMessage(QWidget* parent, const std::string& title, const std::string& te
 }
 
 std::string FormatNumberText(const std::string& text, long long number) {
-  std::string digits = std::to_string(number);
-  size_t at = text.find("%d");
-  if (at == std::string::npos) return text.empty() ? digits : text + " " + digits;
-  return text.substr(0, at) + digits + text.substr(at + 2);
+  return FillInText(text, "%d", std::to_string(number));
 }
 
 }  // namespace tarn

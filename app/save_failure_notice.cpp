@@ -5,6 +5,7 @@
 
 #include "app/main_wnd.h"
 #include "app/message_box.h"
+#include "platform/string_format.h"
 #include "profile/save_failures.h"
 #include "ui/post_to_thread.h"
 
@@ -20,13 +21,7 @@ void ShowSaveFailuresOver(CMainWnd* window) {
     std::string reason = SaveFailureReason(failure);
     PostToThreadOf(target.data(), [target, reason] {
       if (target.isNull()) return;
-      std::string text = target->Translate("message_text_26");
-      size_t at = text.find("%s");
-      if (at != std::string::npos) {
-        text.replace(at, 2, reason);
-      } else {
-        text += " " + reason;
-      }
+      const std::string text = FillInText(target->Translate("message_text_26"), "%s", reason);
       ShowMessage(target.data(), {}, text, target->FittedDpi(), false, kMsgConfirmOnly);
     });
   });

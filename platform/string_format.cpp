@@ -18,6 +18,12 @@ std::string VFormat(const char* format, va_list args) {
   return result;
 }
 
+std::string FillInText(const std::string& text, std::string_view mark, const std::string& value) {
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return text.empty() ? value : text + " " + value;
+  return text.substr(0, at) + value + text.substr(at + mark.size());
+}
+
 std::string StringFormat(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -1,20 +1,9 @@
 #include "app/panels/panel.h"
 
 #include "platform/debug_output.h"
+#include "platform/string_format.h"
 
 namespace tarn {
-namespace {
-
-// A message text with one number: the first "%d" of the language text takes
-// it. The text comes from a language file, so it is never used as a printf
-// format.
-std::string WithNumber(const std::string& text, int number) {
-  size_t at = text.find("%d");
-  if (at == std::string::npos) return text + " " + std::to_string(number);
-  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
-}
-
-}  // namespace
 
 int CPanel::ShowMessage(const std::string& key, int buttons, const std::string& text) const {
   DebugOutputF("message %s", key.c_str());
@@ -23,7 +12,11 @@ int CPanel::ShowMessage(const std::string& key, int buttons, const std::string& 
 }
 
 void CPanel::ShowMessageWithNumber(const std::string& key, int number) const {
-  ShowMessage(key, PageDialogs::kOk, WithNumber(Translate(key), number));
+  ShowMessage(key, PageDialogs::kOk, FillInText(Translate(key), "%d", std::to_string(number)));
+}
+
+void CPanel::ShowMessageWithText(const std::string& key, const std::string& value) const {
+  ShowMessage(key, PageDialogs::kOk, FillInText(Translate(key), "%s", value));
 }
 
 std::string CPanel::AskFile(bool save, const std::string& filter) const {

@@ -39,6 +39,8 @@ class CPanel : public IPagePanel {
   int ShowMessage(const std::string& key, int buttons = PageDialogs::kOk, const std::string& text = {}) const;
   // The message of a language key whose text has one "%d".
   void ShowMessageWithNumber(const std::string& key, int number) const;
+  // The message of a language key whose text has one "%s".
+  void ShowMessageWithText(const std::string& key, const std::string& value) const;
   // An open or save dialog with the filter; "" when cancelled or when the
   // page has no dialogs.
   std::string AskFile(bool save, const std::string& filter) const;

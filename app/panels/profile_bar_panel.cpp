@@ -1,8 +1,11 @@
 #include "app/panels/profile_bar_panel.h"
 
+#include <cerrno>
+
 #include "app/panels/device_profile_ui.h"
 #include "profile/data_folders.h"
 #include "profile/json_file.h"
+#include "profile/save_failures.h"
 
 namespace tarn {
 namespace {
@@ -87,13 +90,17 @@ void CProfileBarPanel::ImportProfile() {
   if (path.empty()) return;
   Json::Value document = ReadJsonFile(path);
   if (document.isObject() && JsonHas(document, "profilename") && JsonHas(document, "profileUUID"))
-    m_pBar->ImportProfile(path);
+    m_pBar->ImportProfile(path);  // a failure to store it is told like every failed save
+  else
+    ShowMessage("message_text_27");  // rather than leaving the user wondering
 }
 
 void CProfileBarPanel::ExportProfile() {
   if (m_pBar->GetSelectedIndex() < 0) return;
   std::string path = AskFile(true, kProfileFilter);
-  if (!path.empty()) m_pBar->ExportProfile(path);
+  if (path.empty() || m_pBar->ExportProfile(path)) return;
+  const int error = errno;  // as the failed write left it
+  ShowMessageWithText("message_text_28", SaveFailureReason(SaveFailure{SaveKind::Profile, path, error}));
 }
 
 void CProfileBarPanel::RenameProfile() {

@@ -1,6 +1,8 @@
 // The profile bar over the keyboard: switching profiles (timer 1055), the
 // downloads a switch makes, deleting the current profile, and the bar's
 // buttons with the main window's message box and file dialogs.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "emulator/keyboard_firmware_layout.h"
@@ -297,9 +299,23 @@ TEST_F(ProfileBarTest, BarButtonsWithDialogs) {
   Click("device_import_btn");
   EXPECT_EQ(m_combo->GetItemText(2), "Game");
   EXPECT_EQ(m_filters, (std::vector<std::string>{"Profile Files(*.json)", "Profile Files(*.json)"}));
-  test::WriteFile(m_openPath, "[]");
-  Click("device_import_btn");
-  EXPECT_EQ(m_combo->GetCount(), 3);
+  // A file that is no profile is refused with a message, the list as it was.
+  for (const char* notAProfile : {"[]", "{\"profilename\": \"x\"}", "{\"broken\": [1,"}) {
+    m_messages.clear();
+    test::WriteFile(m_openPath, notAProfile);
+    Click("device_import_btn");
+    EXPECT_EQ(m_combo->GetCount(), 3) << notAProfile;
+    EXPECT_EQ(m_messages, std::vector<std::string>{"message_text_27"}) << notAProfile;
+  }
+  // An export the file system refuses says why.
+  m_messages.clear();
+  m_savePath = test::ScratchFolder("bar_dialogs") + "Game.json/inside.json";
+  Click("device_export_btn");
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_EQ(m_messages[0].rfind("message_text_28|", 0), 0u) << m_messages[0];
+  EXPECT_NE(m_messages[0].find(std::strerror(ENOTDIR)), std::string::npos) << m_messages[0];
+  EXPECT_NE(m_messages[0].find(m_savePath), std::string::npos) << m_messages[0];
+  m_messages.clear();
 
   // Reset asks first; declined, nothing changes.
   Json::Value changed = ReadJsonFile(m_bar->GetProfileFilePath(0));
