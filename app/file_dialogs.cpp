@@ -1,6 +1,9 @@
 #include "app/file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QString>
 
 #include "ui/ui_string.h"
@@ -16,6 +19,40 @@ std::function<std::string(bool, const FileFilter&)>& Hook() {
 QString QtFilter(const FileFilter& filter) {
   // "Profile Files(*.json)" already names its pattern the way Qt reads it.
   return QString::fromUtf8(filter.description);
+}
+
+// Names and draws files by their names only. Qt's own provider reads the
+// first bytes of a file without an extension to tell its type, and some
+// files never answer a read (/proc/kmsg): a look into such a folder froze
+// the dialog and the window under it.
+class CNameOnlyIconProvider : public QFileIconProvider {
+ public:
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+};
+
+// Where the next dialog opens: the folder of the last file chosen, at
+// first the user's home.
+QString& StartFolder() {
+  static QString folder = QDir::homePath();
+  return folder;
+}
+
+std::string RunDialog(QFileDialog& dialog) {
+  static CNameOnlyIconProvider provider;
+  dialog.setIconProvider(&provider);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString chosen = dialog.selectedFiles().first();
+  StartFolder() = QFileInfo(chosen).absolutePath();
+  return chosen.toStdString();
 }
 
 }  // namespace
@@ -48,7 +85,10 @@ bool AskOpenFile(const FileFilter& filter, QWidget* owner, std::string& path) {
   if (Hook()) {
     chosen = Hook()(false, filter);
   } else {
-    chosen = QFileDialog::getOpenFileName(owner, QString(), QString(), QtFilter(filter)).toStdString();
+    QFileDialog dialog(owner, QString(), StartFolder(), QtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    chosen = RunDialog(dialog);
   }
   path = chosen;
   return !chosen.empty();
@@ -59,15 +99,14 @@ bool AskSaveFile(const FileFilter& filter, QWidget* owner, std::string& path) {
   if (Hook()) {
     chosen = Hook()(true, filter);
   } else {
-    QFileDialog dialog(owner, QString(), QString(), QtFilter(filter));
+    QFileDialog dialog(owner, QString(), StartFolder(), QtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Qt asks before replacing a file; the suffix is added where none is typed.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     std::string extension = FilterExtension(filter);
     if (!extension.empty()) dialog.setDefaultSuffix(QString::fromStdString(extension.substr(1)));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-      chosen = dialog.selectedFiles().first().toStdString();
+    chosen = RunDialog(dialog);
   }
   path = WithFilterExtension(chosen, filter);
   return !path.empty();

@@ -1,6 +1,7 @@
 // The message box, the about box and the file dialogs, driven by their
 // controls on the offscreen platform.
 #include <QApplication>
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/file_dialogs.h"
 #include "app/message_box.h"
 #include "platform/debug_output.h"
+#include "platform/string_format.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/app/app_test_setup.h"
 #include "tests/ui/caption_fit.h"
@@ -172,14 +174,21 @@ TEST_F(DialogsTest, CaptionsOfTheAboutAndMessageBoxesCanBeReadWhole) {
     });
     ShowAbout(nullptr);
     for (const std::string& fault : faults) ADD_FAILURE() << "about box: " << fault << " (" << language << ")";
-    faults.clear();
-    WhenUp<CMsgWnd>([&](CMsgWnd* box) {
-      test::Pump(20);
-      faults = test::CutOffCaptions(box);
-      ClickControl(box, "confirm_btn");
-    });
-    EXPECT_EQ(ShowMessage(nullptr, {}, "message_text_22", 144, true, kMsgConfirmCancel), 1);
-    for (const std::string& fault : faults) ADD_FAILURE() << "message box: " << fault << " (" << language << ")";
+    // A short message, and a long one with a file's path in it.
+    const std::string longText =
+        FillInText(CResourceManager::Instance().GetText("message_text_28"), "%s",
+                   "Not a directory: /home/someone/Documents/keyboard/profiles/a-profile-with-a-long-name.json");
+    for (const auto& [text, isKey] : {std::pair{std::string("message_text_22"), true}, std::pair{longText, false}}) {
+      faults.clear();
+      WhenUp<CMsgWnd>([&](CMsgWnd* box) {
+        test::Pump(20);
+        faults = test::CutOffCaptions(box);
+        ClickControl(box, "confirm_btn");
+      });
+      EXPECT_EQ(ShowMessage(nullptr, {}, text, 144, isKey, kMsgConfirmCancel), 1);
+      for (const std::string& fault : faults)
+        ADD_FAILURE() << "message box: " << fault << " (" << language << ", " << text << ")";
+    }
   }
 }
 
@@ -221,8 +230,20 @@ TEST_F(DialogsTest, FileDialogsOffscreen) {
   });
   EXPECT_TRUE(AskOpenFile(kProfileFilter, nullptr, path));
   EXPECT_EQ(path, folder + "in.json");
-  WhenUp<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+  // The next dialog opens where the last file was chosen. A file's type is
+  // told by its name, never by reading it (some files block every read): a
+  // file without an extension that holds a PDF is not called one.
+  test::WriteFile(folder + "no-extension", "%PDF-1.4\n");
+  QString startedIn, typeShown;
+  WhenUp<QFileDialog>([&](QFileDialog* dialog) {
+    startedIn = dialog->directory().absolutePath();
+    typeShown = dialog->iconProvider()->type(QFileInfo(QString::fromStdString(folder + "no-extension")));
+    dialog->reject();
+  });
   EXPECT_FALSE(AskOpenFile(kProfileFilter, nullptr, path));
+  EXPECT_EQ(startedIn.toStdString() + "/", folder);
+  EXPECT_FALSE(typeShown.contains("PDF", Qt::CaseInsensitive)) << typeShown.toStdString();
+  EXPECT_FALSE(typeShown.isEmpty());
 }
 
 }  // namespace
