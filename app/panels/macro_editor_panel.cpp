@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cerrno>
+
 #include "keyset/macro_references.h"
 #include "macro/macro_event.h"
 #include "macro/mouse_actions.h"
@@ -10,6 +12,7 @@
 #include "profile/basic_profile.h"
 #include "profile/data_folders.h"
 #include "profile/profile_list.h"
+#include "profile/save_failures.h"
 #include "app/panels/macro_action_row.h"
 #include "ui/basic_controls.h"
 #include "ui/controls/redio_macro_button.h"
@@ -242,7 +245,11 @@ void CMacroEditorPanel::SelectShownMacro(int index) {
 
 std::string CMacroEditorPanel::AddMacro() {
   if (IsRecording() || m_pNames == nullptr) return {};
-  const std::string name = m_editor.AddMacro();
+  if (m_editor.MacroCount() >= kMaxMacros) {
+    ShowMessageWithNumber("message_text_30", static_cast<int>(kMaxMacros));
+    return {};
+  }
+  const std::string name = m_editor.AddMacro();  // a failed save is told as every failed save is
   if (name.empty()) return name;
   const int index = static_cast<int>(m_editor.MacroCount()) - 1;
   m_pNames->AddItem(name, m_editor.List().Macros()[static_cast<size_t>(index)].guid);
@@ -356,7 +363,10 @@ bool CMacroEditorPanel::ExportSelectedMacro(const std::string& path) {
 
 void CMacroEditorPanel::ExportWithDialog() {
   if (m_editor.SelectedMacro() < 0) return;
-  ExportSelectedMacro(AskFile(true, kFileFilter));
+  const std::string path = AskFile(true, kFileFilter);
+  if (path.empty() || ExportSelectedMacro(path)) return;
+  const int error = errno;  // as the failed write left it
+  ShowMessageWithText("message_text_31", SaveFailureReason(SaveFailure{SaveKind::Macro, path, error}));
 }
 
 std::string CMacroEditorPanel::ImportMacro(const std::string& path) {
@@ -364,6 +374,11 @@ std::string CMacroEditorPanel::ImportMacro(const std::string& path) {
   const ImportOutcome outcome = m_editor.ImportMacro(path);
   if (outcome.name.empty()) {
     DebugOutputF("macro import of %s refused (%d)", path.c_str(), static_cast<int>(outcome.result));
+    // A failed save of the new macro is told as every failed save is.
+    if (outcome.result == ImportResult::ListFull)
+      ShowMessageWithNumber("message_text_30", static_cast<int>(kMaxMacros));
+    else if (outcome.result != ImportResult::WriteFailed)
+      ShowMessage("message_text_29");
     return {};
   }
   const int index = static_cast<int>(m_editor.MacroCount()) - 1;

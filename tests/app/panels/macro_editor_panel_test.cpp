@@ -10,6 +10,9 @@
 
 #include <linux/input.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/input_capture_window.h"
 #include "app/input_hook_host.h"
 #include "app/panels/macro_action_row.h"
@@ -48,8 +51,8 @@ class MacroEditorPanelTest : public test::KeyboardPageFixture {
     BuildPage();
     Plug();
     m_hook->WatchWindow(m_window.get());
-    m_page->SetDialogs(PageDialogs{[this](const std::string& key, int, const std::string&) {
-                                     m_messages.push_back(key);
+    m_page->SetDialogs(PageDialogs{[this](const std::string& key, int, const std::string& text) {
+                                     m_messages.push_back(text.empty() ? key : key + "|" + text);
                                      return m_answer;
                                    },
                                    [this](bool, const std::string& filter) {
@@ -341,6 +344,27 @@ TEST_F(MacroEditorPanelTest, MacroListAddRenameImportExport) {
   EXPECT_EQ(names->GetItemText(3), "macro_3");
   EXPECT_EQ(names->GetCurSel(), 3);
   EXPECT_EQ(ShownRows(), (std::vector<std::string>{"10:7:d:15", "10:7:u:0"}));
+
+  // Refusals are told: a file that is no macro, an export the file system
+  // refuses (with why), and a full list, for a new macro and an import alike.
+  m_messages.clear();
+  m_file = m_userFolder + "not-a-macro.mac";
+  test::WriteFile(m_file, "PK\x03\x04 not json");
+  Click("macro_btn_import");
+  EXPECT_EQ(names->GetCount(), 4);
+  m_file = m_userFolder + "not-a-macro.mac/inside.mac";
+  Click("macro_btn_export");
+  ASSERT_EQ(m_messages.size(), 2u);
+  EXPECT_EQ(m_messages[0], "message_text_29");
+  EXPECT_EQ(m_messages[1].rfind("message_text_31|message_text_31 " + std::string(std::strerror(ENOTDIR)), 0), 0u)
+      << m_messages[1];
+  while (names->GetCount() < static_cast<int>(kMaxMacros)) Click("macro_btn_name_add");
+  m_messages.clear();
+  Click("macro_btn_name_add");
+  m_file = m_userFolder + "exported.mac";
+  Click("macro_btn_import");
+  EXPECT_EQ(names->GetCount(), static_cast<int>(kMaxMacros));
+  EXPECT_EQ(m_messages, (std::vector<std::string>(2, "message_text_30|message_text_30 50")));
 }
 
 // Profile files of the keyboard whose first keys run the given macros.
