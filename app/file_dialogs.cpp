@@ -60,6 +60,7 @@ std::string RunDialog(QFileDialog& dialog) {
 const FileFilter kProfileFilter = {"Profile Files(*.json)", "*.json;"};
 const FileFilter kMacroFilter = {"Macro Files(*.mac)", "*.mac;"};
 const FileFilter kShootFilter = {"Shoot Files(*.shoot)", "*.shoot;"};
+const FileFilter kImageFilter = {"(*.png) (*.png);;(*.*) (*)", "*.png;"};
 
 void SetFileDialogHook(std::function<std::string(bool, const FileFilter&)> hook) { Hook() = std::move(hook); }
 

@@ -16,6 +16,7 @@ struct FileFilter {
 extern const FileFilter kProfileFilter;
 extern const FileFilter kMacroFilter;
 extern const FileFilter kShootFilter;
+extern const FileFilter kImageFilter;  // a picture for the window's background
 
 // The filter's extension with its dot (".json"); empty for "*.*".
 std::string FilterExtension(const FileFilter& filter);

@@ -1,7 +1,9 @@
 #include "app/skin_frame.h"
 
-#include <QFileDialog>
+#include <QImage>
 
+#include "app/file_dialogs.h"
+#include "app/message_box.h"
 #include "app/skin_observer.h"
 #include "platform/paths.h"
 #include "platform/settings_file.h"
@@ -11,6 +13,16 @@
 
 namespace tarn {
 namespace {
+
+// A file the window can show as its background. Read as a regular file
+// without blocking, so a FIFO or a file that never answers a read is no
+// picture either.
+bool IsPicture(const std::string& path) {
+  std::string bytes;
+  if (ReadRegularFile(path, bytes) != 0) return false;
+  QImage image;
+  return image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+}
 
 std::function<std::string()>& ImageHook() {
   static std::function<std::string()> hook;
@@ -79,11 +91,15 @@ void CSkinFrame::Notify(TNotifyUI& msg) {
     if (ImageHook()) {
       chosen = ImageHook()();
     } else {
-      chosen = QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.png"),
-                                            QStringLiteral("(*.png) (*.png);;(*.*) (*)"))
-                   .toStdString();
+      AskOpenFile(kImageFilter, this, chosen);
     }
     if (chosen.empty()) return;
+    if (!IsPicture(chosen)) {
+      // The background would be lost (the window's light ground under its
+      // light captions): the look stays as it was.
+      ShowMessage(this, {}, "message_text_32", GetDPI(), true, kMsgConfirmOnly);
+      return;
+    }
     param.bgimage = chosen;
     SkinChangeObserver().Broadcast(param);
   }

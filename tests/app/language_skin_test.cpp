@@ -1,6 +1,7 @@
 // Languages: the switch and its fonts, the stored choice across a restart,
 // a missing language list, and that every text id in use is in every
 // language file. Skin: each row of the chooser, "main.ini", closing.
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "app/battery_alerts.h"
 #include "app/language.h"
 #include "app/main_wnd.h"
+#include "app/message_box.h"
 #include "app/skin_frame.h"
 #include "keyset/catalogue_tables.h"
 #include "platform/settings_file.h"
@@ -23,6 +25,7 @@
 #include "tests/app/first_start_language.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/container.h"
+#include "ui/resource_manager.h"
 
 namespace tarn {
 namespace {
@@ -323,9 +326,22 @@ TEST_F(LanguageTest, SkinChooserRowsAndMainIni) {
   ClickOn(frame->FindControl("skin_image"));
   EXPECT_EQ(tab->GetCurSel(), 0);
 
+  // A file that is no picture is refused with a message; a picture is shown.
   std::string own = m_program + "own.png";
+  test::WriteFile(own, "not a picture");
   CSkinFrame::SetImageDialogHook([own] { return own; });
+  SetMessageBoxAutoAnswer(1);
+  const int shown = MessageBoxShownCount();
+  const uint32_t colourBefore = root->GetBkColor();
   ClickOn(frame->FindControl("skin_Custom"));
+  EXPECT_EQ(MessageBoxShownCount(), shown + 1);
+  EXPECT_EQ(LastMessageBoxText(), "message_text_32");
+  EXPECT_EQ(root->GetBkImage(), "");
+  EXPECT_EQ(root->GetBkColor(), colourBefore) << "the chosen colour stays";
+  ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(own), "PNG"));
+  ClickOn(frame->FindControl("skin_Custom"));
+  SetMessageBoxAutoAnswer(-1);
+  EXPECT_EQ(MessageBoxShownCount(), shown + 1);
   EXPECT_EQ(root->GetBkImage(), own);
   EXPECT_EQ(readIni(), "1|" + image->GetUserData());
   CSkinFrame::SetImageDialogHook([] { return std::string(); });  // cancelled
