@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QListView>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -217,6 +218,38 @@ CProgressUI::CProgressUI() {
 
 void CProgressUI::SetValue(int v) { setValue(std::clamp(v, minimum(), maximum())); }
 
+void CProgressUI::paintEvent(QPaintEvent* event) {
+  if (m_dwChunkColor == 0 && m_dwGrooveColor == 0) {
+    QProgressBar::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  const QRectF whole = rect();
+  const qreal radius = std::min(whole.width(), whole.height()) / 4.0;
+  painter.setBrush(QColor::fromRgba(m_dwGrooveColor));
+  painter.drawRoundedRect(whole, radius, radius);
+  const int span = maximum() - minimum();
+  if (span <= 0 || value() <= minimum()) return;
+  const qreal share = static_cast<qreal>(value() - minimum()) / span;
+  const bool horizontal = orientation() == Qt::Horizontal;
+  const qreal length = (horizontal ? whole.width() : whole.height()) * share;
+  // Horizontal bars fill from the left, vertical ones from the bottom;
+  // inverted ones from the other end.
+  QRectF chunk = whole;
+  if (horizontal) {
+    chunk.setWidth(length);
+    if (invertedAppearance()) chunk.moveRight(whole.right());
+  } else {
+    chunk.setHeight(length);
+    if (!invertedAppearance()) chunk.moveBottom(whole.bottom());
+  }
+  painter.setBrush(QColor::fromRgba(m_dwChunkColor));
+  painter.setClipRect(chunk);
+  painter.drawRoundedRect(whole, radius, radius);
+}
+
 bool CProgressUI::SetAttribute(const std::string& name, const std::string& value) {
   std::string key = MakeLower(name);
   if (key == "min") {
@@ -227,6 +260,13 @@ bool CProgressUI::SetAttribute(const std::string& name, const std::string& value
     SetValue(ToInt(value));
   } else if (key == "hor") {
     setOrientation(ToBool(value) ? Qt::Horizontal : Qt::Vertical);
+  } else if (key == "inverted") {
+    setInvertedAppearance(ToBool(value));  // the value fills from the far end
+  } else if (key == "chunkcolor" || key == "groovecolor") {
+    uint32_t argb = 0;
+    if (!ParseColor(value, argb)) return false;
+    (key == "chunkcolor" ? m_dwChunkColor : m_dwGrooveColor) = argb;
+    update();
   } else {
     return CControlUI::SetAttribute(name, value);
   }

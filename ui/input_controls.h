@@ -98,7 +98,10 @@ class CSliderUI : public CControlImpl<QSlider> {
   int m_nPressValue = 0;
 };
 
-// A progress bar; shows a value in a range and raises nothing.
+// A progress bar; shows a value in a range and raises nothing. With
+// "chunkcolor" and "groovecolor" it is drawn flat in those colours (the
+// style's own look ignores them under the skin's style sheets); "inverted"
+// fills it from the far end.
 class CProgressUI : public CControlImpl<QProgressBar> {
  public:
   CProgressUI();
@@ -110,6 +113,13 @@ class CProgressUI : public CControlImpl<QProgressBar> {
   void SetMinValue(int value) { setMinimum(value); }
   void SetMaxValue(int value) { setMaximum(value); }
   bool SetAttribute(const std::string& name, const std::string& value) override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  uint32_t m_dwChunkColor = 0;
+  uint32_t m_dwGrooveColor = 0;
 };
 
 }  // namespace tarn

@@ -211,6 +211,25 @@ TEST(MpDevicePower, StatusBlocks) {
     EXPECT_TRUE(power->FindSubControl("device_power_Layout")->GetWidget()->isHidden());
     delete power->GetWidget();
   }
+
+  // The bar holds the used part, yet reads as a battery: the charge is the
+  // bright part, from the left; at 8 % the bar is mostly dark.
+  auto* power =
+      dynamic_cast<CMpDevicePowerUI*>(CDialogBuilder().Create("XML\\CustomControlXML\\MpDevicePower.xml", nullptr));
+  ASSERT_NE(power, nullptr);
+  power->SetKind(0, 0);
+  for (int level : {8, 100}) {
+    const std::array<uint8_t, 6> block = {static_cast<uint8_t>(level), 2, 0, 0, 0, 0};
+    power->SetPowerStatus(block.data(), block.size());
+    QWidget* bar = power->FindSubControl("device_Power_progress")->GetWidget();
+    bar->resize(100, 12);
+    const QImage shown = bar->grab().toImage();
+    auto lightness = [&](int percent) { return shown.pixelColor(shown.width() * percent / 100, shown.height() / 2).lightness(); };
+    EXPECT_GT(lightness(3), 150) << level << "%: the charge starts at the left";
+    if (level == 8) EXPECT_LT(lightness(60), 100) << "the used part is dark";
+    else EXPECT_GT(lightness(60), 150) << "a full battery is bright throughout";
+  }
+  delete power->GetWidget();
 }
 
 }  // namespace
