@@ -94,7 +94,10 @@ void CControlUI::ReloadText() {
 }
 
 std::string CControlUI::GetToolTip() const {
-  return m_bResourceText ? CResourceManager::Instance().GetText(m_sToolTip, GetClass()) : m_sToolTip;
+  // A tooltip is always a language id (one that names no text shows as it
+  // is): switching the lookup off keeps a symbol or a user's name as the
+  // caption, and the "+" button still says "New profile" when pointed at.
+  return CResourceManager::Instance().GetText(m_sToolTip, GetClass());
 }
 
 void CControlUI::SetToolTip(const std::string& tip) {

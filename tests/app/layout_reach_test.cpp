@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "tests/ui/caption_fit.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/app/app_test_setup.h"
+#include "ui/basic_controls.h"
 #include "ui/ui_string.h"
 
 namespace tarn {
@@ -165,6 +167,32 @@ void ForEachLayoutButton(const std::function<void(const std::string& where, cons
     }
     EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
   }
+}
+
+// A button's tooltip names a language text and shows that text, in every
+// language, also on buttons whose caption is a symbol kept out of the lookup.
+TEST_F(LayoutReachTest, EveryLayoutTooltipShowsItsTextInEveryLanguage) {
+  CResourceManager& resources = CResourceManager::Instance();
+  for (const char* language : test::kLanguageFiles) {
+    ASSERT_TRUE(resources.LoadLanguage(language));
+    int tooltips = 0;
+    ForEachLayoutButton([&](const std::string& where, const QXmlStreamAttributes& attributes) {
+      const std::string id = attributes.value("tooltip").toString().toStdString();
+      if (id.empty()) return;
+      ++tooltips;
+      const std::optional<std::string> text = resources.FindText(id);
+      if (!text) {
+        ADD_FAILURE() << where << ": tooltip " << id << " names no text (" << language << ")";
+        return;
+      }
+      CButtonUI button;
+      for (const QXmlStreamAttribute& attribute : attributes)
+        button.SetAttribute(attribute.name().toString().toStdString(), attribute.value().toString().toStdString());
+      EXPECT_EQ(button.GetWidget()->toolTip().toStdString(), *text) << where << " (" << language << ")";
+    });
+    EXPECT_GT(tooltips, 40);
+  }
+  ASSERT_TRUE(resources.LoadLanguage("lan_en.xml"));
 }
 
 // The style's own button face is light, and the layouts' captions are light
