@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "platform/debug_output.h"
-#include "platform/string_format.h"
 #include "ui/ui_string.h"
 
 namespace tarn {
@@ -74,10 +73,6 @@ int ShowMessage(QWidget* parent, const std::string& title, const std::string& te
   int result = box->ShowModal();
   delete box;
   return result == 1 ? 1 : 0;
-}
-
-std::string FormatNumberText(const std::string& text, long long number) {
-  return FillInText(text, "%d", std::to_string(number));
 }
 
 }  // namespace tarn

@@ -28,11 +28,6 @@ int MessageBoxDpi(int dpi);
 int ShowMessage(QWidget* parent, const std::string& title, const std::string& text, int dpi, bool textIsKey,
                 int buttons);
 
-// A language text used as a number's frame: its first "%d" becomes the
-// number; every other character, "%" included, stays as it is. Without a
-// "%d" the number follows the text after a space.
-std::string FormatNumberText(const std::string& text, long long number);
-
 // Test hook: when set, ShowMessage closes each box it opens with this
 // result once the box is up (-1 = off), counting the boxes shown.
 void SetMessageBoxAutoAnswer(int result);

@@ -173,7 +173,7 @@ std::string CMacroList::NewId() const {
 }
 
 std::string CMacroList::Add() {
-  if (m_macros.size() >= kMaxMacros) return {};
+  if (IsFull()) return {};
   MacroInfo info{NewName(), NewId()};
   Json::Value entries = JsonMember(m_document, "MacroInfo");
   if (!entries.isArray()) entries = Json::Value(Json::arrayValue);
@@ -278,7 +278,7 @@ bool CMacroList::Export(size_t number, const std::string& path) const {
 
 ImportOutcome CMacroList::Import(const std::string& path) {
   ImportOutcome outcome;
-  if (m_macros.size() >= kMaxMacros) {
+  if (IsFull()) {
     outcome.result = ImportResult::ListFull;
     return outcome;
   }

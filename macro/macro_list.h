@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/macro_event.h"
 #include "macro/macro_file.h"
 
 namespace tarn {
@@ -79,6 +80,8 @@ class CMacroList {
   const std::vector<MacroInfo>& Macros() const { return m_macros; }
   std::vector<std::string> Names() const;
   size_t Count() const { return m_macros.size(); }
+  // kMaxMacros macros: Add and Import take no more.
+  bool IsFull() const { return m_macros.size() >= kMaxMacros; }
   const std::string& Folder() const { return m_folder; }
 
   // Appends "macro_N" (lowest N from 1 no name equals without case) with a

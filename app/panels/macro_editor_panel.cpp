@@ -245,7 +245,7 @@ void CMacroEditorPanel::SelectShownMacro(int index) {
 
 std::string CMacroEditorPanel::AddMacro() {
   if (IsRecording() || m_pNames == nullptr) return {};
-  if (m_editor.MacroCount() >= kMaxMacros) {
+  if (m_editor.List().IsFull()) {
     ShowMessageWithNumber("message_text_30", static_cast<int>(kMaxMacros));
     return {};
   }

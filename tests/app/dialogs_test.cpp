@@ -133,7 +133,7 @@ TEST(NumberText, HostileTextsTakeOnlyTheirFirstNumber) {
       {"%d", 2147483648LL, "2147483648"},
       {"100% full: %d", 1, "100% full: 1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatNumberText(c.text, c.number), c.shown) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(FillInText(c.text, "%d", std::to_string(c.number)), c.shown) << c.text;
 }
 
 TEST_F(DialogsTest, AboutBoxOpensOnceAndClosesOnlyItself) {
