@@ -207,11 +207,14 @@ void CDeviceKeyButtonUI::PaintLook(QPainter& painter, const QPoint& origin) {
   UpdateLayers(painter.device()->devicePixelRatioF());
   // An opaque overlay without a light image fills the whole button: what
   // lies under it would be drawn for nothing, a third of a preview frame.
-  const bool covered =
-      m_bLightShown && m_nLightOpacity >= 255 && m_lightImage.file.empty() && painter.opacity() >= 1.0;
-  if (!covered) painter.drawPixmap(origin, m_underLayer);
+  if (!LightCoversKey(painter.opacity())) painter.drawPixmap(origin, m_underLayer);
   PaintLight(painter, origin);
   if (!m_overLayer.isNull()) painter.drawPixmap(origin, m_overLayer);
+}
+
+bool CDeviceKeyButtonUI::LightCoversKey(qreal painterOpacity) const {
+  // Without a light image the overlay is a fill of the whole button.
+  return m_bLightShown && m_nLightOpacity >= 255 && m_lightImage.file.empty() && painterOpacity >= 1.0;
 }
 
 void CDeviceKeyButtonUI::PaintUnderLight(QPainter& painter, const QPoint& origin) {

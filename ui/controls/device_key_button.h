@@ -66,6 +66,9 @@ class CDeviceKeyButtonUI : public CButtonUI {
   void PaintUnderLight(QPainter& painter, const QPoint& origin);
   void PaintLight(QPainter& painter, const QPoint& origin) const;
   void PaintOverLight(QPainter& painter, const QPoint& origin);
+  // True when the overlay, drawn by a painter of this opacity, paints every
+  // pixel of the button opaquely: what lies under it need not be drawn.
+  bool LightCoversKey(qreal painterOpacity) const;
   // True inside an IKeyButtonHost, which then draws the button.
   bool IsDrawnByParent() const { return m_bDrawnByParent; }
   // Asks for the button to be drawn again, from its host if it has one.

@@ -1,9 +1,12 @@
 #pragma once
 // What a device picture keeps between frames: everything that lies under
-// the keys' LED overlays in one pixmap, everything over them in another. A
-// frame that changes LED colours (a preview changes a hundred of them ten or
-// thirty times a second) then draws two pixmaps and one overlay per LED
-// instead of every key's layers, a few hundred draw calls.
+// the keys' LED overlays in one pixmap, everything over them in another,
+// and a third that is both together outside the LEDs and only the upper one
+// on them. A frame that changes LED colours (a preview changes a hundred of
+// them ten or thirty times a second) then draws the overlays and that third
+// pixmap over them, instead of every key's layers, a few hundred draw calls.
+// The lower pixmap is drawn first only while an LED lets what lies under it
+// show through (a translucent or shaped overlay).
 //
 // The split keeps the stacking order only while no key must lie both over
 // one LED and under another: overlapping LEDs, or a key over an LED with
@@ -53,6 +56,7 @@ class CKeyPictureLayers {
   std::vector<const Part*> m_lights;
   QPixmap m_under;
   QPixmap m_over;
+  QPixmap m_framed;  // m_over on m_under, with m_under left out on the LEDs
   QRegion m_stale;
   std::optional<QColor> m_fill;
   bool m_bBuilt = false;
