@@ -146,13 +146,30 @@ void CSetWnd::Refresh() {
 }
 
 void CSetWnd::ShowState(const UpdateSnapshot& snapshot) {
-  static const char* const kStateTexts[] = {"GetUpdateInfoText", "HaveUpdateInfoText", "NoUpdateInfoText",
-                                            "ISUpdateINGText", "UpdateIsLastText"};
+  // Each state's text and the mark beside it: a tick only where all is
+  // well, so an unreachable server does not look like a success.
+  struct StateLook {
+    const char* text;
+    const char* mark;
+    uint32_t markColor;
+  };
+  static const StateLook kStates[] = {
+      {"GetUpdateInfoText", "", 0},
+      {"HaveUpdateInfoText", "↓", 0xFF2F8FED},
+      {"NoUpdateInfoText", "!", 0xFFE0A030},
+      {"ISUpdateINGText", "↻", 0xFF2F8FED},
+      {"UpdateIsLastText", "✓", 0xFF2FBF71},
+  };
   int state = snapshot.nState >= 0 && snapshot.nState <= 4 ? snapshot.nState : kUpdateChecking;
   bool checking = state == kUpdateChecking;
+  const StateLook& look = kStates[state];
   if (CControlUI* ring = FindControl("update_status_ring")) ring->SetVisible(checking);
-  if (CControlUI* image = FindControl("update_status_image")) image->SetVisible(!checking);
-  std::string text = Translate(kStateTexts[state]);
+  if (CControlUI* image = FindControl("update_status_image")) {
+    image->SetVisible(!checking);
+    image->SetText(look.mark);
+    image->SetTextColor(look.markColor);
+  }
+  std::string text = Translate(look.text);
   if (state == kUpdateAllCurrent) text += " " + snapshot.strLastCheckDate;
   if (CControlUI* label = FindControl("Update_Status_text")) label->SetText(text);
   if (state == kUpdateAllCurrent && m_nShownState != kUpdateAllCurrent && m_options.toMain)

@@ -153,6 +153,7 @@ TEST_F(SetWndFixture, SetButtonOpensTheUpdateTabBesideTheMainWindow) {
     test::Pump(50);
     auto snapshot = settings.Engine().Snapshot();
     EXPECT_EQ(snapshot.nState, kUpdateAvailable);
+    EXPECT_EQ(settings.FindControl("update_status_image")->GetText(), "↓");
     ASSERT_EQ(snapshot.records.size(), 2u);
     EXPECT_EQ(RowControl(settings, 0, "check_name_select")->GetText(), "Tarn");
     EXPECT_EQ(RowControl(settings, 0, "OldRev")->GetText(), "V0103");
@@ -195,6 +196,7 @@ TEST_F(SetWndFixture, SetButtonOpensTheUpdateTabBesideTheMainWindow) {
     EXPECT_EQ(settings.Engine().Snapshot().records[0].nStatus, kUpdateDone);
     EXPECT_EQ(RowControl(settings, 0, "OldRev")->GetText(), "V0104");
     EXPECT_FALSE(RowControl(settings, 0, "updateRev")->IsVisible());
+    EXPECT_EQ(settings.FindControl("update_status_image")->GetText(), "✓");
     EXPECT_TRUE(test::WaitFor([this] { return wnd->FindControl("setbtn")->GetAttribute("foreimage").empty(); }));
   });
   EXPECT_EQ(test::InstallerRuns(m_ranFile), 1);
@@ -207,6 +209,9 @@ TEST_F(SetWndFixture, UnreachableServerAndTheLanguagePage) {
     ASSERT_TRUE(WaitForSnapshot(settings, [](const UpdateSnapshot& s) { return s.bCheckDone; }));
     auto snapshot = settings.Engine().Snapshot();
     EXPECT_EQ(snapshot.nState, kUpdateServerUnreachable);
+    test::Pump(50);
+    // No tick of success beside "no update information".
+    EXPECT_EQ(settings.FindControl("update_status_image")->GetText(), "!");
     ASSERT_EQ(snapshot.records.size(), 2u);  // the keyboard and the application
     for (const UpdateRecord& record : snapshot.records) EXPECT_EQ(record.nStatus, kUpdateDone);
     EXPECT_FALSE(settings.FindControl("update_fw_and_ap")->IsVisible());
