@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <iterator>
 #include <vector>
 
 #include "app/language.h"
@@ -160,7 +161,8 @@ void CSetWnd::ShowState(const UpdateSnapshot& snapshot) {
       {"ISUpdateINGText", "↻", 0xFF2F8FED},
       {"UpdateIsLastText", "✓", 0xFF2FBF71},
   };
-  int state = snapshot.nState >= 0 && snapshot.nState <= 4 ? snapshot.nState : kUpdateChecking;
+  const int state =
+      snapshot.nState >= 0 && snapshot.nState < static_cast<int>(std::size(kStates)) ? snapshot.nState : kUpdateChecking;
   bool checking = state == kUpdateChecking;
   const StateLook& look = kStates[state];
   if (CControlUI* ring = FindControl("update_status_ring")) ring->SetVisible(checking);
