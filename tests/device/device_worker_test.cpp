@@ -172,9 +172,12 @@ TEST(DeviceWorker, TheTickKeepsItsPaceAndLetsPostsThrough) {
   worker.SetUiRunner(ui.Runner());
   std::atomic<int> ticks{0};
   std::atomic<int> period{2};
+  std::atomic<int> lastPeriod{2};  // what the latest tick returned, after counting it
   worker.SetTick([&] {
+    const int next = period.load();
     ++ticks;
-    return period.load();
+    lastPeriod = next;
+    return next;
   });
   // No tick before the worker is woken.
   worker.Post([] { return 0; });
@@ -190,12 +193,12 @@ TEST(DeviceWorker, TheTickKeepsItsPaceAndLetsPostsThrough) {
   ASSERT_TRUE(ui.PumpUntil([&] { return done == 50; }));
 
   // A negative period parks the tick until the next wake.
+  // (Waiting for the tick that returned -1: a tick already under way when
+  // the period changed would otherwise be taken for it, and the wait for
+  // one more tick never ended.)
   period = -1;
-  const int parked = [&] {
-    const int before = ticks;
-    while (ticks == before) std::this_thread::sleep_for(1ms);
-    return ticks.load();
-  }();
+  while (lastPeriod != -1) std::this_thread::sleep_for(1ms);
+  const int parked = ticks;
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ticks, parked);
   worker.Wake();
