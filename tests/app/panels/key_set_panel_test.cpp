@@ -3,6 +3,7 @@
 // through the process's input hook (capture at Tarn's own window), saves
 // through the device's worker into the firmware model.
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <linux/input.h>
@@ -235,6 +236,52 @@ TEST_F(KeySetPanelTest, ControlsBuildTheCodeAndShowItsPage) {
     EXPECT_EQ(Stored(kKey), c.stored == kDefault ? Default(kKey) : c.stored);
     EXPECT_EQ(ShownPage(), c.page);
     for (const Seen& seen : c.seen) EXPECT_EQ(Shown(seen.name), seen.value) << seen.name;
+  }
+}
+
+TEST_F(KeySetPanelTest, ATypedNumberBeyondItsFieldStopsAtTheLargestWhenTheEditIsLeft) {
+  // The code keeps only as many bits as a field has; a typed 300 must not
+  // become an interval of 44 behind the user's back.
+  struct Case {
+    const char* what;
+    std::vector<Step> before;
+    const char* edit;
+    const char* typed;
+    const char* shown;
+    int (*field)(KeyFunction);
+    int stored;
+  };
+  auto param1 = [](KeyFunction f) { return int{f.param1}; };
+  auto param2 = [](KeyFunction f) { return int{f.param2}; };
+  const Case cases[] = {
+      {"fire interval", {ChooseFunction(5)}, "keyset_mousefire_interval_edit", "300", "255", param1, 255},
+      {"fire interval in range", {ChooseFunction(5)}, "keyset_mousefire_interval_edit", "200", "200", param1, 200},
+      {"fire count", {ChooseFunction(5)}, "keyset_mousefire_num_edit", "999", "255", param2, 255},
+      {"move delay", {ChooseFunction(2), Choose("keyset_mouseswing_combo", 1)}, "keyset_mouseswing_delay_edit", "20",
+       "15", [](KeyFunction f) { return f.param1 >> 4; }, 15},
+      {"move count to the right", {ChooseFunction(2), Choose("keyset_mouseswing_combo", 1)},
+       "keyset_mouseswing_num_edit", "200", "127", param2, 0x80 | 127},
+      {"wheel speed", {ChooseFunction(3), Choose("keyset_mousewheel_combo", 0)}, "keyset_mousewheel_speed_edit",
+       "99", "15", [](KeyFunction f) { return f.param1 & 0x0F; }, 15},
+      {"macro repeat count",
+       {ChooseFunction(9), Choose("keyset_macro_combo", 0), Choose("keyset_macro_over_combo", 4)},
+       "keyset_macro_cycle_edit", "300", "255", param2, 255},
+  };
+  AddMacro();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectKey(kKey);
+    for (const Step& step : c.before) Do(step);
+    auto* edit = Control<CEditUI>(c.edit);
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(c.typed);
+    // The edit loses the focus as the toolkit tells it, then the page hears
+    // of it as the main window routes it.
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &left);
+    Notify("killfocus", c.edit);
+    EXPECT_EQ(edit->GetText(), c.shown);
+    EXPECT_EQ(c.field(Stored(kKey)), c.stored);
   }
 }
 

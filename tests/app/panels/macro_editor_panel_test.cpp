@@ -3,6 +3,8 @@
 // the in-window capture (events sent to the window as the platform sends
 // them) or with X11 RECORD on a private X server, and the macro and profile
 // files it leaves behind.
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -230,6 +232,15 @@ TEST_F(MacroEditorPanelTest, ActionOperationsSaveAtOnce) {
          Click("macro_inset_moveleftkey_btn");
        },
        {a, b, c, d, e, "4:44:d:50"}, 5},
+      {"300 typed and the edit left stops at 255", 4,
+       [&] {
+         auto* edit = Control<CEditUI>("mouse_x_left_edit");
+         edit->SetText("300");
+         QFocusEvent left(QEvent::FocusOut, Qt::MouseFocusReason);
+         QCoreApplication::sendEvent(edit, &left);
+         Click("macro_inset_moveleftkey_btn");
+       },
+       {a, b, c, d, e, "4:255:d:50"}, 5},
       {"move down", 0, [&] { Click("macro_inset_movedownkey_btn"); }, {a, "5:10:u:50", b, c, d, e}, 1},
   };
   OpenMacroWith(five);
