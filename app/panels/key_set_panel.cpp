@@ -133,6 +133,8 @@ void CKeySetPanel::FillMacroCombo() {
   combo->RemoveAll();
   for (const std::string& name : m_macroNames) combo->AddItem(name);
   combo->SelectItem(selected < static_cast<int>(m_macroNames.size()) ? selected : -1);
+  // An empty list would leave the user before an empty combo box.
+  if (CControlUI* hint = Find("keyset_macro_none_hint")) hint->SetVisible(m_macroNames.empty());
 }
 
 void CKeySetPanel::SetMacroNames(const std::vector<std::string>& names) {

@@ -285,6 +285,18 @@ TEST_F(KeySetPanelTest, ATypedNumberBeyondItsFieldStopsAtTheLargestWhenTheEditIs
   }
 }
 
+TEST_F(KeySetPanelTest, TheMacroPageSaysWhenThereIsNoMacroToChoose) {
+  auto hintShown = [this] { return Control<CControlUI>("keyset_macro_none_hint")->IsVisible(); };
+  SelectKey(kKey);
+  Do(ChooseFunction(kPageMacro));
+  EXPECT_TRUE(hintShown());
+  AddMacro();
+  SelectKey(kKey);
+  Do(ChooseFunction(kPageMacro));
+  EXPECT_FALSE(hintShown());
+  EXPECT_EQ(Control<CComboUI>("keyset_macro_combo")->GetCount(), 1);
+}
+
 TEST_F(KeySetPanelTest, KeyboardOffersNoDpiOrRecoilItems) {
   EXPECT_EQ(FunctionItem(kPageDpi), -1);
   EXPECT_EQ(FunctionItem(kPageRecoil), -1);
