@@ -109,9 +109,14 @@ KeyPanelView CKeySetControls::Read() const {
   return view;
 }
 
+void CKeySetControls::ShowLayout(bool shown) {
+  if (CControlUI* layout = Find("keyset_layout")) layout->SetVisible(shown);
+  if (CControlUI* hint = Find("keyset_pick_hint")) hint->SetVisible(!shown);
+}
+
 void CKeySetControls::Write(const KeyPanelView& view) {
   const int item = FunctionItemOfPage(view.page);
-  if (CControlUI* layout = Find("keyset_layout")) layout->SetVisible(item >= 0);
+  ShowLayout(item >= 0);
   if (item < 0) return;
   if (auto* function = dynamic_cast<CComboUI*>(Find("keyset_function_combo"))) function->SelectItem(item);
   if (auto* pages = dynamic_cast<CTabLayoutUI*>(Find("function_switch_tablayout"))) pages->SelectItem(view.page);

@@ -22,6 +22,8 @@ class CKeySetControls {
   int FunctionItemOfPage(int page) const;
   // Hides the function items a device type does not offer.
   void SetDeviceType(int type);
+  // Shows the function controls, or in their place the hint to click a key.
+  void ShowLayout(bool shown);
 
  private:
   CControlUI* Find(const char* name) const;

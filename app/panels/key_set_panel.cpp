@@ -164,9 +164,7 @@ void CKeySetPanel::RemoveMacroName(int index) {
   if (combo != nullptr) combo->SelectItem(selected == index ? -1 : selected > index ? selected - 1 : selected);
 }
 
-void CKeySetPanel::ShowPanel(bool shown) {
-  if (CControlUI* layout = Find("keyset_layout")) layout->SetVisible(shown);
-}
+void CKeySetPanel::ShowPanel(bool shown) { m_controls.ShowLayout(shown); }
 
 bool CKeySetPanel::IsPanelShown() const {
   CControlUI* layout = Find("keyset_layout");

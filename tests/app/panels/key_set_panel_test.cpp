@@ -128,9 +128,13 @@ class KeySetPanelTest : public test::KeyboardPageFixture {
   }
   KeyFunction Stored(int index) { return FunctionOf(Device().Keys().at(static_cast<size_t>(index)).current); }
   KeyFunction Default(int index) { return FunctionOf(Device().Keys().at(static_cast<size_t>(index)).defaultAssignment); }
-  // The page shown, -1 while the editing area is hidden.
+  // The page shown, -1 while the editing area is hidden; the hint to click
+  // a key stands in its place then, and only then.
   int ShownPage() {
-    if (!Control<CControlUI>("keyset_layout")->IsVisible()) return -1;
+    const bool shown = Control<CControlUI>("keyset_layout")->IsVisible();
+    CControlUI* hint = Control<CControlUI>("keyset_pick_hint");
+    EXPECT_TRUE(hint != nullptr && hint->IsVisible() != shown) << "the hint to click a key";
+    if (!shown) return -1;
     return Control<CTabLayoutUI>("function_switch_tablayout")->GetCurSel();
   }
   std::string Shown(const char* name) {
