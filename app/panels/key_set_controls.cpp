@@ -114,6 +114,11 @@ void CKeySetControls::ShowLayout(bool shown) {
   if (CControlUI* hint = Find("keyset_pick_hint")) hint->SetVisible(!shown);
 }
 
+bool CKeySetControls::IsLayoutShown() const {
+  CControlUI* layout = Find("keyset_layout");
+  return layout != nullptr && layout->IsVisible();
+}
+
 void CKeySetControls::Write(const KeyPanelView& view) {
   const int item = FunctionItemOfPage(view.page);
   ShowLayout(item >= 0);

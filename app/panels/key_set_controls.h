@@ -24,6 +24,7 @@ class CKeySetControls {
   void SetDeviceType(int type);
   // Shows the function controls, or in their place the hint to click a key.
   void ShowLayout(bool shown);
+  bool IsLayoutShown() const;
 
  private:
   CControlUI* Find(const char* name) const;

@@ -166,10 +166,7 @@ void CKeySetPanel::RemoveMacroName(int index) {
 
 void CKeySetPanel::ShowPanel(bool shown) { m_controls.ShowLayout(shown); }
 
-bool CKeySetPanel::IsPanelShown() const {
-  CControlUI* layout = Find("keyset_layout");
-  return layout != nullptr && layout->IsVisible();
-}
+bool CKeySetPanel::IsPanelShown() const { return m_controls.IsLayoutShown(); }
 
 void CKeySetPanel::SetKeyEntry(const KeyEntry& entry) {
   m_entry = entry;
