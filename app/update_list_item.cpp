@@ -60,7 +60,10 @@ void CUpdateInfoListItemUI::ShowRecord(const UpdateRecord& record) {
     newRev->SetVisible(!record.strNewVersion.empty() && record.nStatus != kUpdateDone);
   }
   if (CControlUI* status = find("update_status_text")) {
-    if (record.nStatus != m_nShownStatus) status->SetText(look.textKey);
+    // A row the server said nothing readable about is not called up to date.
+    const std::string text = record.nStatus == kUpdateDone && !record.bAnswered ? "" : look.textKey;
+    if (m_shownStatusText != text) status->SetText(text);
+    m_shownStatusText = text;
   }
   if (CControlUI* running = find("update_status_ing")) running->SetVisible(look.progress);
   if (auto* progress = dynamic_cast<CProgressUI*>(find("update_progress_value"))) {
@@ -69,7 +72,6 @@ void CUpdateInfoListItemUI::ShowRecord(const UpdateRecord& record) {
     progress->setTextVisible(true);
   }
   if (CControlUI* done = find("update_status_ok")) done->SetVisible(look.doneMark);
-  m_nShownStatus = record.nStatus;
 }
 
 }  // namespace tarn

@@ -2,6 +2,7 @@
 // One row of the update list ("device_Update_list_item.xml"): the tick box
 // with the row's name, the installed and the offered version, the status
 // text and, while it runs, the progress.
+#include <optional>
 #include <string>
 
 #include "ui/list_control.h"
@@ -26,7 +27,7 @@ class CUpdateInfoListItemUI : public CListContainerElementUI {
 
  private:
   std::string m_strUserData;
-  int m_nShownStatus = -1;
+  std::optional<std::string> m_shownStatusText;  // none until the first record
 };
 
 }  // namespace tarn

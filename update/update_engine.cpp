@@ -227,10 +227,11 @@ void CUpdateEngine::CheckRow(size_t index, const CStopEvent& stop, bool& unreach
   }
   int status = kUpdateDone;
   UpdateAnswer parsed;
+  record.bAnswered =
+      received > 0 && ParseUpdateAnswer(std::string(answer.data(), static_cast<size_t>(received)), parsed);
   if (received <= 0) {
     unreachable = std::string(answer.data()) == kNoLinkServer;
-  } else if (ParseUpdateAnswer(std::string(answer.data(), static_cast<size_t>(received)), parsed) &&
-             !parsed.strName.empty()) {
+  } else if (record.bAnswered && !parsed.strName.empty()) {
     bool hex = row.IsHexadecimal();
     record.strDownloadUrl = parsed.strPath;
     record.strVersionName = parsed.strVersionName;

@@ -45,6 +45,9 @@ struct UpdateRecord {
   bool bTicked = false;
   bool bTickEnabled = false;
   bool bRefused = false;  // a newer version whose signature does not verify: shown failed, never offered
+  // The server gave a readable answer for the row. Without one the row keeps
+  // its status but nothing is known of it, so it must not claim to be current.
+  bool bAnswered = false;
   std::string strName;  // the row's display name
   std::string strCurVersion, strVersionName, strNewVersion, strDownloadUrl, strLocalFile;
   std::string strOfferedVersion, strSha256, strSignature;  // as the server sent them

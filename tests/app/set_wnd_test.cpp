@@ -162,6 +162,8 @@ TEST_F(SetWndFixture, SetButtonOpensTheUpdateTabBesideTheMainWindow) {
     EXPECT_EQ(RowControl(settings, 1, "check_name_select")->GetText(), "AP");
     EXPECT_EQ(RowControl(settings, 1, "OldRev")->GetText(), "V100");
     EXPECT_FALSE(RowControl(settings, 1, "check_name_select")->IsEnabled());
+    EXPECT_EQ(RowControl(settings, 0, "update_status_text")->GetText(), wnd->Translate("NeedUpdateText"));
+    EXPECT_EQ(RowControl(settings, 1, "update_status_text")->GetText(), wnd->Translate("UpdateOkText"));  // as the server says
 
     // Ticking decides whether the update button is there.
     CControlUI* button = settings.FindControl("update_fw_and_ap");
@@ -214,6 +216,8 @@ TEST_F(SetWndFixture, UnreachableServerAndTheLanguagePage) {
     EXPECT_EQ(settings.FindControl("update_status_image")->GetText(), "!");
     ASSERT_EQ(snapshot.records.size(), 2u);  // the keyboard and the application
     for (const UpdateRecord& record : snapshot.records) EXPECT_EQ(record.nStatus, kUpdateDone);
+    // Nor does a row the server was not heard about call itself up to date.
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(RowControl(settings, row, "update_status_text")->GetText(), "");
     EXPECT_FALSE(settings.FindControl("update_fw_and_ap")->IsVisible());
 
     auto* combo = settings.FindControlAs<CComboUI>("Language_combox_info");

@@ -175,7 +175,10 @@ TEST_F(UpdateEngineTest, UnreachableServerGivesStateTwo) {
   ASSERT_TRUE(WaitForCheck());
   auto snapshot = m_engine->Snapshot();
   EXPECT_EQ(snapshot.nState, kUpdateServerUnreachable);
-  for (const UpdateRecord& record : snapshot.records) EXPECT_EQ(record.nStatus, kUpdateDone);
+  for (const UpdateRecord& record : snapshot.records) {
+    EXPECT_EQ(record.nStatus, kUpdateDone);
+    EXPECT_FALSE(record.bAnswered);
+  }
   EXPECT_TRUE(m_engine->CanClose());
 }
 
@@ -189,6 +192,7 @@ TEST_F(UpdateEngineTest, AnswersThatOfferNothing) {
     std::function<void(OfferedRow&)> change;
     int status;
     int httpStatus;
+    bool answered = true;  // the answer could be read
   } cases[] = {
       {"signed by another key", [&](OfferedRow& r) { r.signer = &stranger; }, kUpdateFailed, 200},
       {"name changed after signing", [](OfferedRow& r) { r.signedName = "Wren"; }, kUpdateFailed, 200},
@@ -202,7 +206,7 @@ TEST_F(UpdateEngineTest, AnswersThatOfferNothing) {
       {"version not a number", [](OfferedRow& r) { r.version = "01z4"; }, kUpdateDone, 200},
       {"version too large", [](OfferedRow& r) { r.version = "1ffffffff"; }, kUpdateDone, 200},
       {"same version", [](OfferedRow& r) { r.version = "0103"; }, kUpdateDone, 200},
-      {"error status", [](OfferedRow&) {}, kUpdateDone, 500},
+      {"error status", [](OfferedRow&) {}, kUpdateDone, 500, false},
   };
   for (const Case& c : cases) {
     OfferedRow row = Offer("Tarn", "0104", "", file);
@@ -216,6 +220,7 @@ TEST_F(UpdateEngineTest, AnswersThatOfferNothing) {
     ASSERT_EQ(snapshot.records.size(), 1u);
     const UpdateRecord& record = snapshot.records[0];
     EXPECT_EQ(record.nStatus, c.status) << c.what;
+    EXPECT_EQ(record.bAnswered, c.answered) << c.what;
     EXPECT_FALSE(record.bTicked) << c.what;
     EXPECT_FALSE(record.bTickEnabled) << c.what;
     EXPECT_FALSE(m_engine->SetTicked(0, true)) << c.what;
