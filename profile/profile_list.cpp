@@ -311,9 +311,14 @@ int CProfileList::Rename(int index, const std::string& name) {
   if (NameTaken(name, index)) return kRenameTaken;
   m_entries[static_cast<size_t>(index)].name = name;
   if (!WriteList()) return kRenameTaken;
-  Json::Value document = ReadJsonFile(ProfileFilePath(index));
-  if (!document.isObject()) document = DefaultProfileFor(m_entries[static_cast<size_t>(index)]);
-  WriteProfile(std::move(document), m_entries[static_cast<size_t>(index)]);
+  // The name goes into the profile's own file too. A file that does not read
+  // as a profile is set aside before the default takes its place; one that
+  // cannot be read at all is left as it is, and the list holds the name.
+  Json::Value document;
+  if (ReadJsonObjectForUpdate(ProfileFilePath(index), document)) {
+    if (document.empty()) document = DefaultProfileFor(m_entries[static_cast<size_t>(index)]);
+    WriteProfile(std::move(document), m_entries[static_cast<size_t>(index)]);
+  }
   return kRenameDone;
 }
 

@@ -8,6 +8,7 @@
 
 #include "profile/json_file.h"
 #include "profile/keyboard_profile.h"
+#include "profile/profile_file.h"
 #include "profile/save_failures.h"
 #include "tests/profile/scratch.h"
 
@@ -180,6 +181,25 @@ TEST_F(ProfileListTest, RenameResults) {
     EXPECT_EQ(ListFile()["profilelist"][0]["profilename"].asString(), c.stored);
     EXPECT_EQ(ReadJsonFile(m_list.ProfileFilePath(0))["profilename"].asString(), c.stored);
   }
+}
+
+TEST_F(ProfileListTest, RenamingAProfileWhoseFileDoesNotReadKeepsTheFile) {
+  MakeProfiles({"A", "B"});
+  // A damaged file gets the default under the new name, and is kept aside.
+  const std::string damaged = m_list.ProfileFilePath(0);
+  WriteText(damaged, "{ \"Device\": [ cut off");
+  ASSERT_EQ(m_list.Rename(0, "C"), kRenameDone);
+  EXPECT_EQ(ReadText(BackupPathFor(damaged)), "{ \"Device\": [ cut off");
+  Json::Value renamed = ReadJsonFile(damaged);
+  EXPECT_EQ(renamed["profilename"].asString(), "C");
+  EXPECT_EQ(renamed["Device"][0]["LightInfo"]["Light"].asInt(), 4);
+  // One that cannot be read at all is left alone; the list holds the name.
+  const std::string unreadable = m_list.ProfileFilePath(1);
+  std::filesystem::remove(unreadable);
+  std::filesystem::create_directories(unreadable + "/inside");
+  ASSERT_EQ(m_list.Rename(1, "D"), kRenameDone);
+  EXPECT_TRUE(std::filesystem::exists(unreadable + "/inside"));
+  EXPECT_EQ(ListFile()["profilelist"][1]["profilename"].asString(), "D");
 }
 
 TEST_F(ProfileListTest, CopyCarriesSettingsExportWritesTheProfileAsLoaded) {
