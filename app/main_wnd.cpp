@@ -352,6 +352,7 @@ void CMainWnd::WirePages() {
     CDevicePageUI* page = m_pPages->Page(i);
     page->SetDialogs(dialogs);
     page->SetScreenSize(m_nScreenWidth, m_nScreenHeight);
+    page->SetProfileResetObserver([this] { m_pLighting->ResetAudioStyles(); });
   }
   m_pPages->SetBeforeCurrentLostCallback([this] { CloseChildWindows(); });
   // Synchronised and game-event lighting show the state they give a device

@@ -149,6 +149,11 @@ void CDevicePageUI::RefreshPanels() {
   for (auto& panel : m_panels) panel->Refresh();
 }
 
+void CDevicePageUI::OnProfileReset() {
+  for (auto& panel : m_panels) panel->OnProfileReset();
+  if (m_profileResetObserver) m_profileResetObserver();
+}
+
 void CDevicePageUI::OnLanguageChanged() {
   for (auto& panel : m_panels) panel->OnLanguageChanged();
 }

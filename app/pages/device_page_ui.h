@@ -82,6 +82,10 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   bool HandleNotify(TNotifyUI& msg);
   // Shows the device's state in every panel (UI thread).
   virtual void RefreshPanels();
+  // The selected profile was reset: every panel is told, then the observer
+  // (the main window, which keeps the sound-light styles a reset restores).
+  void OnProfileReset();
+  void SetProfileResetObserver(std::function<void()> observer) { m_profileResetObserver = std::move(observer); }
   virtual void OnLanguageChanged();
   void SetScreenSize(int width, int height);
   int ScreenWidth() const { return m_nScreenWidth; }
@@ -164,6 +168,7 @@ class CDevicePageUI : public CHorizontalLayoutUI, public IDevicePageHost {
   CControlUI* m_pSelectPanel = nullptr;
   std::function<void(uint32_t, int64_t, int64_t)> m_messageSink;
   std::function<void(const uint8_t*, size_t)> m_powerObserver;
+  std::function<void()> m_profileResetObserver;
   std::map<int, CControlUI*> m_keyButtonMap;
   std::map<int, CControlUI*> m_lightButtonMap;
   std::map<int, std::pair<uint32_t, uint8_t>> m_painted;

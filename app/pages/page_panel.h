@@ -35,6 +35,9 @@ class IPagePanel {
   virtual bool OnMenuCommand(const std::string& item) { return false; }
   // The device lost its last link (UI thread).
   virtual void OnDeviceLost() {}
+  // The selected profile was reset to the defaults, before the device takes
+  // it over: what the panel held of the old profile is dropped.
+  virtual void OnProfileReset() {}
 };
 
 }  // namespace tarn

@@ -104,6 +104,11 @@ void CKeySetPanel::Refresh() {
   if (IsPanelShown() && keys->GetKeyEntry(Device()->m_nSelectedKey, entry)) SetKeyEntry(entry);
 }
 
+void CKeySetPanel::OnProfileReset() {
+  // Hidden again until a key is chosen, as after set-up.
+  if (m_pRoot != nullptr) ShowPanel(false);
+}
+
 void CKeySetPanel::OnLanguageChanged() {
   // The key text is a language text: shown again in the new language.
   if (m_pRoot != nullptr) m_controls.Write(m_controls.Read());

@@ -35,6 +35,7 @@ class CKeySetPanel : public CPanel, public IHookTarget {
   void Refresh() override;
   void OnLanguageChanged() override;
   void OnPictureSelection(const PictureSelection& selection) override;
+  void OnProfileReset() override;
 
   // ---- the panel's operations ----
   // Device type 1 (keyboard) offers no DPI and no recoil items.

@@ -124,6 +124,7 @@ void CProfileBarPanel::RunProfileSwitch() {
 void CProfileBarPanel::ResetStoredProfile() {
   CVantorUSBDevice* device = Device();
   if (device == nullptr || m_pBar == nullptr || !m_pBar->ResetSelectedProfile()) return;
+  Page().OnProfileReset();
   DownloadProfile();
 }
 

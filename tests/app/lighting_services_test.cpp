@@ -20,6 +20,7 @@
 #include "app/main_wnd.h"
 #include "app/pages/device_pages.h"
 #include "app/panels/light_control_panel.h"
+#include "app/panels/profile_bar_panel.h"
 #include "app/work_tool_block.h"
 #include "device/keyboard/keyboard_device.h"
 #include "emulator/virtual_bus.h"
@@ -27,6 +28,8 @@
 #include "lighting/audio_style.h"
 #include "platform/bus_names.h"
 #include "platform/message_bus.h"
+#include "profile/data_folders.h"
+#include "profile/json_file.h"
 #include "tests/audio/private_sound_server.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/basic_controls.h"
@@ -274,6 +277,26 @@ TEST_F(LightingServicesTest, DeviceWritesRunOnTheWorker) {
     })) << c.what;
   }
   Keyboard()->m_cmdChannel.m_bSyncLight = 0;
+}
+
+TEST_F(LightingServicesTest, AProfileResetRestoresTheShippedSoundLightStyles) {
+  auto stylesIn = [](const std::string& path) {
+    return lighting::ReadAudioStyleInfo(JsonMember(ReadJsonFile(path), "Device"));
+  };
+  const lighting::AudioStyleInfo shipped = stylesIn(GetDefaultDataFolder() + kAudioFile);
+  lighting::AudioStyleInfo own = shipped;
+  own.style = 2;
+  own.names[0] = "Loud";
+  own.SetColour(0, 1, 5);
+  wnd->Lighting().SetAudioStyleInfo(own);
+  ASSERT_EQ(wnd->Lighting().GetAudioStyleInfo(), own);
+
+  auto* bar = wnd->Pages()->CurrentPage()->FindPanel<CProfileBarPanel>();
+  ASSERT_NE(bar, nullptr);
+  bar->ResetStoredProfile();
+  EXPECT_EQ(wnd->Lighting().GetAudioStyleInfo(), shipped);
+  // The user's file holds the shipped styles again, for the next start.
+  EXPECT_EQ(stylesIn(GetAppDataFolder() + kAudioFile), shipped);
 }
 
 TEST_F(LightingServicesTest, TheCaptureProgramGetsTheStyleColourAndTheSliders) {

@@ -301,6 +301,20 @@ TEST_F(KeySetPanelTest, TheMacroPageSaysWhenThereIsNoMacroToChoose) {
   EXPECT_EQ(Control<CComboUI>("keyset_macro_combo")->GetCount(), 1);
 }
 
+TEST_F(KeySetPanelTest, AProfileResetHidesTheKeySettingsUntilAKeyIsChosenAgain) {
+  SelectKey(kKey);
+  ASSERT_NE(ShownPage(), -1);
+  Notify("click", "device_reset_btn");
+  EXPECT_EQ(m_messages, std::vector<std::string>{"message_text_22"});
+  EXPECT_EQ(ShownPage(), -1);
+  // The reset profile arrives and is shown; the panel stays hidden.
+  ASSERT_TRUE(test::WaitFor([this] { return !Device().IsBusy(); }));
+  test::Pump(20);
+  EXPECT_EQ(ShownPage(), -1);
+  SelectKey(kKey);
+  EXPECT_NE(ShownPage(), -1);
+}
+
 TEST_F(KeySetPanelTest, KeyboardOffersNoDpiOrRecoilItems) {
   EXPECT_EQ(FunctionItem(kPageDpi), -1);
   EXPECT_EQ(FunctionItem(kPageRecoil), -1);
