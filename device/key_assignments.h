@@ -20,6 +20,8 @@ class IKeyAssignments {
   // Replaces the selected key's entry in the key list and in the profile
   // held in memory; the profile file changes when the keys are saved.
   virtual void SetSelectedEntry(const KeyEntry& entry) = 0;
+  // The whole key list held in memory, with the changes not saved yet.
+  virtual KeyList HeldKeyList() const = 0;
   // The macro names in macro list order: a macro key names its macro by
   // its position here.
   virtual std::vector<std::string> MacroNames() const = 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "device/key_assignments.h"
 #include "keyset/macro_references.h"
 #include "macro/macro_event.h"
 #include "macro/mouse_actions.h"
@@ -308,6 +309,12 @@ bool CMacroEditorPanel::LoadCurrentProfile(CBasicProfiledata& document) const {
   document.SetDefaultProfilePath(GetDefaultProfilePath(device->m_strFolder));
   document.SetDeviceIndex(device->GetDeviceIndex());
   document.Load();
+  // The keys as the device holds them, with changes not saved yet: a deleted
+  // macro's repair must see those, and saves them with the repair.
+  if (auto* keys = DeviceAs<IKeyAssignments>()) {
+    KeyList held = keys->HeldKeyList();
+    if (!held.empty()) document.SetKeyList(held);
+  }
   return true;
 }
 

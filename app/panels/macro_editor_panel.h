@@ -94,7 +94,8 @@ class CMacroEditorPanel : public CPanel, public IHookTarget {
 
  private:
   void AskAndDeleteMacro();
-  // The device's current profile as a document of its own; false without one.
+  // The device's current profile as a document of its own, with the keys as
+  // the device holds them; false without one.
   bool LoadCurrentProfile(CBasicProfiledata& document) const;
   void ExportWithDialog();
   void ImportWithDialog();

@@ -101,6 +101,7 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   // ---- key assignments ----
   bool GetKeyEntry(int index, KeyEntry& entry) const override;
   void SetSelectedEntry(const KeyEntry& entry) override;
+  KeyList HeldKeyList() const override { return Keys(); }
   std::vector<std::string> MacroNames() const override { return m_names.macroNames; }
   std::function<int()> PrepareKeySave() override;
 

@@ -418,6 +418,7 @@ TEST_F(MacroEditorPanelTest, DeletingAMacroUsedByTwoProfilesRepairsBothAndKeepsT
                                                                    : profiles.ProfileFilePath(0);
   AssignMacros(current, index, {0, 1, 2});
   AssignMacros(other, index, {1, 2, 1});
+  Device().ReloadProfile();  // the device holds the current profile as its file says
 
   SelectMacro(1);
   Click("macro_btn_name_sub");
@@ -439,6 +440,32 @@ TEST_F(MacroEditorPanelTest, DeletingAMacroUsedByTwoProfilesRepairsBothAndKeepsT
   EXPECT_EQ(StoredRows(0), std::vector<std::string>{"10:4:d:0"});
   EXPECT_EQ(StoredRows(1), std::vector<std::string>{"10:6:d:2"});
   Settle();
+}
+
+TEST_F(MacroEditorPanelTest, DeletingAMacroRepairsTheKeysNotSavedYet) {
+  for (int i = 0; i < 3; ++i) Click("macro_btn_name_add");
+  // Two keys take macros on the key page, applied but not saved.
+  for (const auto& [key, macro] : {std::pair{0, 2}, std::pair{1, 1}}) {
+    KeyEntry entry;
+    ASSERT_TRUE(Device().GetKeyEntry(key, entry));
+    SetFunction(entry.current, KeyFunction{0x70, static_cast<uint8_t>(macro), 1});
+    Device().m_nSelectedKey = key;
+    Device().SetSelectedEntry(entry);
+  }
+  SelectMacro(1);
+  Click("macro_btn_name_sub");
+  // Key 1 uses the macro, if only in memory: the user is asked.
+  EXPECT_EQ(m_messages, (std::vector<std::string>{"message_text_4", "message_text_2"}));
+  ASSERT_TRUE(test::WaitFor([this] { return !Device().IsBusy(); }));
+  Settle();
+  // Macro 2 is now macro 1, in the keys held and in the profile file; the
+  // deleted macro's key has its default back.
+  const KeyList held = Device().Keys();
+  EXPECT_EQ(FunctionOf(held[0].current), (KeyFunction{0x70, 1, 1}));
+  EXPECT_NE(FunctionOf(held[1].current).type, 0x70);
+  const std::vector<KeyFunction> stored = FirstKeys(Device().GetProfilePath(), Device().GetDeviceIndex(), 2);
+  EXPECT_EQ(stored[0], (KeyFunction{0x70, 1, 1}));
+  EXPECT_NE(stored[1].type, 0x70);
 }
 
 TEST_F(MacroEditorPanelTest, DeletingNeedsBothAnswers) {
