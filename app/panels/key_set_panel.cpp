@@ -248,15 +248,18 @@ void CKeySetPanel::Save() {
     m_bSaving = false;
     if (result > 0) ShowMessageWithNumber("message_text_16", result);
     if (result < 0) ShowMessage("message_text_7");
-    if (result != 0) {
-      // The device and the profile file keep what they had; the change
-      // stays in memory and can be saved again.
+    if (result > 0) {
+      // Nothing was written: the device and the profile file keep what they
+      // had, and the change stays in memory to be saved again.
       EnableSaveButtons(true);
       return;
     }
+    // A failed write does not cost the user the change: it goes into the
+    // profile file, which the device takes at its next download, and the
+    // buttons stay for another try.
     Device()->SaveProfile();
     // A change applied while the save ran is still to be saved.
-    if (changes != m_nChanges) {
+    if (result < 0 || changes != m_nChanges) {
       EnableSaveButtons(true);
       return;
     }

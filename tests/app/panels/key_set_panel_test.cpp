@@ -19,6 +19,7 @@
 #include "macro/macro_event.h"
 #include "macro/macro_file.h"
 #include "macro/macro_list.h"
+#include "profile/basic_profile.h"
 #include "profile/keyboard_profile.h"
 #include "tests/app/keyboard_page/page_fixture.h"
 #include "ui/basic_controls.h"
@@ -127,6 +128,13 @@ class KeySetPanelTest : public test::KeyboardPageFixture {
     Notify("click", "key_" + std::to_string(index));
   }
   KeyFunction Stored(int index) { return FunctionOf(Device().Keys().at(static_cast<size_t>(index)).current); }
+  KeyFunction InProfileFile(int index) {
+    CBasicProfiledata document;
+    document.SetProfilePath(Device().GetProfilePath());
+    document.SetDeviceIndex(Device().GetDeviceIndex());
+    document.Load();
+    return FunctionOf(document.GetKeyList().at(static_cast<size_t>(index)).current);
+  }
   KeyFunction Default(int index) { return FunctionOf(Device().Keys().at(static_cast<size_t>(index)).defaultAssignment); }
   // The page shown, -1 while the editing area is hidden; the hint to click
   // a key stands in its place then, and only then.
@@ -445,12 +453,13 @@ TEST_F(KeySetPanelTest, AFailedSaveSaysWhyAndLeavesTheButtonsEnabled) {
     const char* what;
     std::function<void()> fault;
     std::string message;
+    bool inProfileFile;  // the change was saved all the same
   };
   const Case cases[] = {
       {"the macros exceed the macro memory",
        [&] { m_keyboard.WithFirmware([](emu::CKeyboardFirmware& f) { f.SetMacroMemoryUnits(0); }); },
-       "message_text_16"},
-      {"the keyboard is gone", [&] { m_keyboard.Unplug(emu::KeyboardLink::Cable); }, "message_text_7"},
+       "message_text_16", false},
+      {"the keyboard is gone", [&] { m_keyboard.Unplug(emu::KeyboardLink::Cable); }, "message_text_7", true},
   };
   AddMacro();
   for (const Case& c : cases) {
@@ -467,6 +476,7 @@ TEST_F(KeySetPanelTest, AFailedSaveSaysWhyAndLeavesTheButtonsEnabled) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].rfind(c.message, 0), 0u) << m_messages[0];
     EXPECT_EQ(Stored(kKey), (KeyFunction{0x70, 0, 1}));  // kept in memory, to be saved again
+    EXPECT_EQ(InProfileFile(kKey) == (KeyFunction{0x70, 0, 1}), c.inProfileFile);
     EXPECT_TRUE(m_panel->IsKeyChangePending());
     for (const char* button : {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"})
       EXPECT_TRUE(Enabled(button)) << button;
