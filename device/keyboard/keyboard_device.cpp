@@ -211,6 +211,7 @@ int CVantorKeyboardDevice::ReadKeyLayout() {
   std::copy(leds.begin(), leds.end(), m_ledMapCache.begin());
   m_maps = BuildKeyMaps(table, leds, info.KeyCount());
   m_ledMap.assign(m_maps.keyLed.begin(), m_maps.keyLed.end());
+  m_bKeyLayoutRead = true;
   return kResultOk;
 }
 
@@ -420,6 +421,18 @@ std::vector<uint8_t> CVantorKeyboardDevice::GetMacroNumbers() {
 int CVantorKeyboardDevice::WriteKeyTable(int page, const KeyList& keys) {
   if (!IsOpen()) return kResultNoReply;
   std::lock_guard<std::recursive_mutex> command(m_cmdChannel.m_csCommand);
+  // The keyboard's own table is the base of the write and gives the keys
+  // their positions. Without it (its read failed at the connect) every key
+  // would go out as "none": it is read now, or nothing is written.
+  bool layoutRead;
+  {
+    std::lock_guard<std::mutex> state(m_csState);
+    layoutRead = m_bKeyLayoutRead;
+  }
+  if (!layoutRead) {
+    const int read = ReadKeyLayout();
+    if (read != kResultOk) return read;
+  }
   InfoBlock info;
   int result = CmdReadInfo(m_cmdChannel, info);
   if (result != kResultOk) return result;

@@ -85,7 +85,8 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   int ReadSettings();
   // Macro numbers the keys use, in order of first use.
   std::vector<uint8_t> GetMacroNumbers();
-  // Writes the key table made from `keys` (indexed by on-screen key). 1 on
+  // Writes the key table made from `keys` (indexed by on-screen key), after
+  // reading the keyboard's own tables if they were never read. 1 on
   // success, 0 when the device is not open, else the first failing result.
   int WriteKeyTable(int page, const KeyList& keys);
   using CVantorUSBDevice::WriteKeyTable;
@@ -209,6 +210,7 @@ class CVantorKeyboardDevice : public CVantorUSBDevice,
   std::vector<uint8_t> m_keyTable;
   std::vector<uint8_t> m_ledMapCache;
   KeyMaps m_maps;
+  bool m_bKeyLayoutRead = false;  // the tables above came from the keyboard
   std::array<uint8_t, kSettingsBlockSize> m_settings{};
   uint8_t m_nActiveBlock = 0;
   std::array<uint8_t, kPowerStatusSize> m_power{};

@@ -305,6 +305,30 @@ TEST_F(KeyboardDeviceTest, TimedOutSettingsReadLeavesTheProfileByteForByte) {
   EXPECT_EQ(ProfileBytes(), before);
 }
 
+TEST_F(KeyboardDeviceTest, AKeyTableIsOnlyWrittenOverTheKeyboardsOwnTable) {
+  Open(KeyboardLink::Cable);
+  auto keyTable = [this] {
+    return Firmware([](CKeyboardFirmware& f) {
+      const auto table = f.KeyTable();
+      return std::vector<uint8_t>(table.begin(), table.end());
+    });
+  };
+  const std::vector<uint8_t> factory = keyTable();
+  m_keyboard.Node(KeyboardLink::Cable)->InjectFault(Fault::NoReply, 1);
+  Connect();
+  ASSERT_EQ(m_device.Maps().keyPos[0], kNoPosition) << "the connect could not read the tables";
+  // While they still cannot be read, nothing is written.
+  m_keyboard.Node(KeyboardLink::Cable)->InjectFault(Fault::NoReply, 1);
+  EXPECT_NE(m_device.WriteKeyTable(0, m_device.Keys()), 1);
+  EXPECT_EQ(Firmware([](CKeyboardFirmware& f) { return f.CommandCount(0x09); }), 0u);
+  // Once the keyboard answers, they are read before the write, and every key
+  // keeps its function instead of going out as "none".
+  ClearLog();
+  EXPECT_EQ(m_device.WriteKeyTable(0, m_device.Keys()), 1);
+  EXPECT_EQ(Commands(), (std::vector<uint8_t>{0x01, 0x03, 0x07, 0x1B, 0x02, 0x03, 0x01, 0x09, 0x02}));
+  EXPECT_EQ(keyTable(), factory);
+}
+
 TEST_F(KeyboardDeviceTest, ImpossibleKeyCountsStopBeforeAnyTable) {
   Open(KeyboardLink::Cable);
   for (uint8_t count : {171, 200, 255}) {
