@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "device/hid_node_source.h"
@@ -58,17 +59,15 @@ bool CHidScanner::ReadNode(const std::string& name, const std::string& token, Ca
   unsigned bus = 0, vid = 0, pid = 0, seq = 0;
   if (std::sscanf(token.c_str(), "%x:%x:%x.%x", &bus, &vid, &pid, &seq) != 4) return false;
   int interfaceNumber = -1;
-  std::string text;
-  char target[1024];
-  std::string link = m_strSysfs + "/" + name + "/device";
-  ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-  if (n > 0) {
-    target[n] = 0;
-    // .../1-1:1.1/0003:320F:5055.000A: the USB interface is the parent folder.
-    std::string parent(target);
-    size_t slash = parent.find_last_of('/');
+  // The kernel links "device" relatively ("../../../0003:320F:5055.000A"):
+  // only the resolved path shows the USB interface, the HID device's parent
+  // folder (".../1-1:1.1/0003:320F:5055.000A").
+  if (char* resolved = ::realpath((m_strSysfs + "/" + name + "/device").c_str(), nullptr)) {
+    std::string device(resolved);
+    std::free(resolved);
+    size_t slash = device.find_last_of('/');
     if (slash != std::string::npos) {
-      parent = BaseName(parent.substr(0, slash));
+      const std::string parent = BaseName(device.substr(0, slash));
       size_t colon = parent.find(':');
       size_t dot = parent.find_last_of('.');
       if (colon != std::string::npos && dot != std::string::npos && dot > colon)

@@ -23,8 +23,10 @@
 namespace tarn {
 namespace {
 
-// A fake /sys/class/hidraw: hidrawN/device links to a HID device folder named
-// by its HID id, holding the report descriptor, under a USB interface folder.
+// A fake /sys/class/hidraw laid out as the kernel's: hidrawN links to the
+// node's folder under its HID device (named by its HID id, holding the report
+// descriptor, under a USB interface folder), and the node's "device" links
+// back up to that HID device. Both links are relative, as the kernel's are.
 class CFakeSysfs {
  public:
   explicit CFakeSysfs(const std::string& name) {
@@ -36,14 +38,16 @@ class CFakeSysfs {
   std::string ClassFolder() const { return m_root + "/class"; }
 
   void AddNode(int n, const std::string& hidId, int interfaceNumber, const std::vector<uint8_t>& descriptor) {
-    std::string device = m_root + "/devices/1-1:1." + std::to_string(interfaceNumber) + "/" + hidId;
-    EnsureFolder(device);
-    std::ofstream(device + "/report_descriptor", std::ios::binary)
+    const std::string hidDevice = "devices/usb1/1-1/1-1:1." + std::to_string(interfaceNumber) + "/" + hidId;
+    const std::string node = hidDevice + "/hidraw/hidraw" + std::to_string(n);
+    EnsureFolder(m_root + "/" + node);
+    std::ofstream(m_root + "/" + hidDevice + "/report_descriptor", std::ios::binary)
         .write(reinterpret_cast<const char*>(descriptor.data()), static_cast<std::streamsize>(descriptor.size()));
-    std::string node = ClassFolder() + "/hidraw" + std::to_string(n);
-    EnsureFolder(node);
-    ::unlink((node + "/device").c_str());
-    ASSERT_EQ(::symlink(device.c_str(), (node + "/device").c_str()), 0);
+    ::unlink((m_root + "/" + node + "/device").c_str());
+    ASSERT_EQ(::symlink(("../../../" + hidId).c_str(), (m_root + "/" + node + "/device").c_str()), 0);
+    const std::string entry = ClassFolder() + "/hidraw" + std::to_string(n);
+    std::system(("rm -rf '" + entry + "'").c_str());
+    ASSERT_EQ(::symlink(("../" + node).c_str(), entry.c_str()), 0);
   }
   void RemoveNode(int n) { std::system(("rm -rf '" + ClassFolder() + "/hidraw" + std::to_string(n) + "'").c_str()); }
 
