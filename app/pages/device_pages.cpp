@@ -337,7 +337,6 @@ struct CDevicePages::Impl : public IDiscoveryHost {
           device->CloseCommandLinks();
           if (record->entry) record->entry->StopAllEntryTimers();
           self.HideLostEntry(EntryIndexOf(*record));
-          record->page->OnDeviceLostUi();
         }
       } else if (CKnownDeviceList::IsCableType(r.DeviceType)) {
         SwitchLink(row);
@@ -563,6 +562,11 @@ void CDevicePages::HideLostEntry(int index) {
       }
     }
   }
+  // However the device went (unplugged, its receiver silent, a failed link
+  // switch), its page ends what needs it: a recording or a key capture
+  // holds the desktop's keyboard.
+  for (const Impl::PageRecord& record : m->records)
+    if (record.entry == entry && record.page) record.page->OnDeviceLostUi();
   ShowEntry(index, false, false);
   if (other >= 0) ShowEntry(other, true, true);
 }

@@ -36,6 +36,7 @@ class CKeySetPanel : public CPanel, public IHookTarget {
   void OnLanguageChanged() override;
   void OnPictureSelection(const PictureSelection& selection) override;
   void OnProfileReset() override;
+  void OnDeviceLost() override { EndCapture(); }
 
   // ---- the panel's operations ----
   // Device type 1 (keyboard) offers no DPI and no recoil items.

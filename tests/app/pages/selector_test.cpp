@@ -101,6 +101,25 @@ TEST_F(SelectorFixture, LosingTheSelectedEntrySelectsAnotherAndTheLastShowsNoDev
   EXPECT_EQ(SelectedShown(), 2) << "a second device does not take the selection";
 }
 
+// Whatever takes the device away, its page's panels hear of it: a recording
+// or a key capture must not go on holding the desktop's keyboard.
+TEST_F(SelectorFixture, EveryWayOfLosingADeviceTellsItsPanels) {
+  struct LossProbe : IPagePanel {
+    explicit LossProbe(int& count) : lost(count) {}
+    void AddRoutes(CNotifyRouter&) override {}
+    void OnDeviceLost() override { ++lost; }
+    int& lost;
+  };
+  int lost = 0;
+  w.pages->Page(1)->AddPanel(std::make_unique<LossProbe>(lost));
+  w.pages->ShowEntry(1, true, true);
+  w.pages->HandleMessage(kMsgLinkState, 1, 0);  // its receiver stopped answering
+  EXPECT_EQ(lost, 1);
+  w.pages->HandleMessage(kMsgLinkState, 1, 1);
+  w.pages->HideLostEntry(1);  // its last link went, or a link switch failed
+  EXPECT_EQ(lost, 2);
+}
+
 TEST_F(SelectorFixture, SynchroNeedsTwoEntriesAndSyncLightNeedsTwoDevices) {
   std::vector<bool> possible;
   w.pages->SetSyncPossibleCallback([&](bool on) { possible.push_back(on); });
