@@ -227,7 +227,10 @@ struct CDevicePages::Impl : public IDiscoveryHost {
     CVantorUSBDevice* device = page->GetDevice();
     device->SetLightModeObserver(lightModeChanged);
     page->SetMainWindow(&wnd);
-    page->SetMessageSink([this](uint32_t m, int64_t w, int64_t l) { self.HandleMessage(m, w, l); });
+    // What a page reports (its link state) goes to the main window like any
+    // device message: the window hands it back here and also updates what
+    // shows the devices elsewhere (the tray's battery tip).
+    page->SetMessageSink([this](uint32_t m, int64_t w, int64_t l) { wnd.HandleMessage(m, w, l); });
     device->m_strLayoutFile = deviceClass->layout;
     device->SetKeyCount(deviceClass->keyCount);
     device->SetLedCount(deviceClass->ledCount);

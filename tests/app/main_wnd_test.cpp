@@ -480,6 +480,14 @@ TEST_F(MainWndFixture, MacroRecordingEndsWhenTheWindowHidesOrTheSystemSleeps) {
   unsetenv("TARN_CAPTURE");
 }
 
+TEST_F(MainWndFixture, AKeyboardWhoseLinkStopsAnsweringLeavesTheTrayTip) {
+  ASSERT_TRUE(test::WaitFor([this] { return wnd->TrayToolTip().find('%') != std::string::npos; }, 8000))
+      << wnd->TrayToolTip();
+  // Its selector entry reports the link down, as a silent receiver does.
+  KeyboardPage()->PostToMainWindow(kMsgLinkState, static_cast<uintptr_t>(Keyboard()->m_nKind), 0);
+  EXPECT_TRUE(test::WaitFor([this] { return wnd->TrayToolTip() == "Tarn"; })) << wnd->TrayToolTip();
+}
+
 TEST_F(MainWndFixture, CloseHidesToTrayAndExitEndsTheLoop) {
   CControlUI* close = wnd->FindControl("closebtn");
   ASSERT_NE(close, nullptr);

@@ -74,6 +74,10 @@ class CTestMainWnd : public CWindowUI {
   void Notify(TNotifyUI& msg) override {
     if (pages) pages->HandleNotify(msg);
   }
+  // The device messages, handed to the pages as the main window does.
+  bool HandleMessage(uint32_t message, int64_t wParam, int64_t lParam) override {
+    return pages != nullptr && pages->HandleMessage(message, wParam, lParam);
+  }
   CDevicePages* pages = nullptr;
 };
 
