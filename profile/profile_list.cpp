@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/debug_output.h"
 #include "platform/settings_file.h"
@@ -307,10 +308,14 @@ bool CProfileList::Reset(int index) {
 int CProfileList::Rename(int index, const std::string& name) {
   if (IsBlank(name)) return kRenameBlank;
   ReadList();
-  if (index < 0 || index >= Count()) return kRenameTaken;
+  if (index < 0 || index >= Count()) return kRenameFailed;
   if (NameTaken(name, index)) return kRenameTaken;
-  m_entries[static_cast<size_t>(index)].name = name;
-  if (!WriteList()) return kRenameTaken;
+  std::string& stored = m_entries[static_cast<size_t>(index)].name;
+  const std::string previous = std::exchange(stored, name);
+  if (!WriteList()) {
+    stored = previous;
+    return kRenameFailed;
+  }
   // The name goes into the profile's own file too. A file that does not read
   // as a profile is set aside before the default takes its place; one that
   // cannot be read at all is left as it is, and the list holds the name.

@@ -26,7 +26,7 @@ struct ProfileListEntry {
 constexpr int kMaxProfilesForAdd = 50;
 
 // Results of Rename.
-enum ProfileRenameResult : int { kRenameTaken = 0, kRenameDone = 1, kRenameBlank = 2 };
+enum ProfileRenameResult : int { kRenameTaken = 0, kRenameDone = 1, kRenameBlank = 2, kRenameFailed = 3 };
 
 // A UUID that can name a file in the user folder: not empty, no folder
 // separator, no "..", no control character.
@@ -89,8 +89,9 @@ class CProfileList {
   // a headset's custom equaliser names and curves).
   bool Reset(int index);
   // kRenameBlank for a name that is only white space, kRenameTaken when
-  // another entry has it (case ignored), else kRenameDone with the name
-  // stored as typed in the list and the profile file.
+  // another entry has it (case ignored), kRenameFailed for no such entry or
+  // a list file that could not be written (reported as a failed save), else
+  // kRenameDone with the name stored as typed in the list and the profile file.
   int Rename(int index, const std::string& name);
 
   // True when two names are the same for the list (ASCII case ignored).

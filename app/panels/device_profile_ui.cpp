@@ -176,7 +176,7 @@ bool CDeviceProfileUI::ResetSelectedProfile() {
 
 int CDeviceProfileUI::RenameProfile(const std::string& name) {
   CComboUI* combo = Combo();
-  if (combo == nullptr) return kRenameTaken;
+  if (combo == nullptr) return kRenameFailed;
   int sel = combo->GetCurSel();
   int result = m_list.Rename(sel, name);
   if (result != kRenameDone) return result;

@@ -57,7 +57,7 @@ class CDeviceProfileUI : public CHorizontalLayoutUI {
   bool ImportProfile(const std::string& path);
   bool ExportProfile(const std::string& path);
   bool ResetSelectedProfile();
-  // kRenameTaken, kRenameDone or kRenameBlank.
+  // A ProfileRenameResult (profile/profile_list.h).
   int RenameProfile(const std::string& name);
   // Page 1-8 selected, the others cleared (no notification); another number
   // clears the first seven. Nothing unless all eight buttons exist.

@@ -259,36 +259,29 @@ std::string CMacroEditorPanel::AddMacro() {
   return name;
 }
 
-std::string CMacroEditorPanel::RenameSelectedMacro(int* index) {
-  *index = -1;
+RenameResult CMacroEditorPanel::RenameSelectedMacro() {
   auto* edit = ControlAs<CEditUI>("macro_edit_macroname");
   const int selected = GetSelectedMacroIndex();
-  if (edit == nullptr || selected < 0 || IsRecording()) return {};
+  if (edit == nullptr || selected < 0 || IsRecording()) return RenameResult::NoSuchMacro;
   const std::string name = edit->GetText();
-  switch (m_editor.RenameMacro(name)) {
-    case RenameResult::Renamed:
-      *index = selected;
-      m_pNames->SetItemText(selected, name);
-      edit->SetText("");
-      return name;
-    case RenameResult::Duplicate:
-    case RenameResult::Invalid:
-    case RenameResult::WriteFailed: *index = selected; return {};
-    case RenameResult::Blank:
-    case RenameResult::NoSuchMacro: break;
+  const RenameResult result = m_editor.RenameMacro(name);
+  if (result == RenameResult::Renamed) {
+    m_pNames->SetItemText(selected, name);
+    edit->SetText("");
   }
-  return {};
+  return result;
 }
 
 void CMacroEditorPanel::RenameWithMessage() {
-  int index = -1;
-  const std::string name = RenameSelectedMacro(&index);
-  if (index < 0) return;
-  if (name.empty()) {
-    ShowMessage("message_text_5");
-    return;
+  switch (RenameSelectedMacro()) {
+    case RenameResult::Renamed: MacroListChanged(); break;
+    case RenameResult::Duplicate: ShowMessage("message_text_5"); break;
+    case RenameResult::Invalid: ShowMessage("message_text_33"); break;
+    // A list that could not be written is told as a failed save.
+    case RenameResult::WriteFailed:
+    case RenameResult::Blank:
+    case RenameResult::NoSuchMacro: break;
   }
-  MacroListChanged();
 }
 
 void CMacroEditorPanel::AskAndDeleteMacro() {

@@ -51,9 +51,8 @@ class CMacroEditorPanel : public CPanel, public IHookTarget {
   std::vector<std::string> GetMacroNames() const { return m_editor.Names(); }
   int GetSelectedMacroIndex() const;
   std::string AddMacro();
-  // The name in "macro_edit_macroname"; index -1 when nothing changed for
-  // want of a selection or a name, an empty result for a refused name.
-  std::string RenameSelectedMacro(int* index);
+  // Renames the selected macro to the name in "macro_edit_macroname".
+  RenameResult RenameSelectedMacro();
   // After the user's confirmations; the removed index, or -1.
   int DeleteSelectedMacro();
   void LoadSelectedMacro();

@@ -109,6 +109,7 @@ void CProfileBarPanel::RenameProfile() {
   int result = m_pBar->RenameProfile(edited);
   if (result == kRenameTaken) ShowMessage("message_text_5");
   if (result == kRenameBlank) ShowMessage("message_text_25");
+  // kRenameFailed: a list that could not be written is told as a failed save.
 }
 
 void CProfileBarPanel::RunProfileSwitch() {

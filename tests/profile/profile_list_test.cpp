@@ -181,6 +181,7 @@ TEST_F(ProfileListTest, RenameResults) {
     EXPECT_EQ(ListFile()["profilelist"][0]["profilename"].asString(), c.stored);
     EXPECT_EQ(ReadJsonFile(m_list.ProfileFilePath(0))["profilename"].asString(), c.stored);
   }
+  EXPECT_EQ(m_list.Rename(2, "Delta"), kRenameFailed) << "no such entry";
 }
 
 TEST_F(ProfileListTest, RenamingAProfileWhoseFileDoesNotReadKeepsTheFile) {

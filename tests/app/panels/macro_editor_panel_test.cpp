@@ -329,18 +329,23 @@ TEST_F(MacroEditorPanelTest, MacroListAddRenameImportExport) {
   EXPECT_TRUE(Control<CControlUI>("macro_btn_export")->IsEnabled());
   auto* edit = Control<CEditUI>("macro_edit_macroname");
   struct Rename {
-    const char* text;
+    std::string text;
     std::string shown;
-    bool refused;
+    std::vector<std::string> messages;
   };
-  const Rename renames[] = {{"   ", "macro_2", false}, {"MACRO_1", "macro_2", true}, {"Jump", "Jump", false}};
+  std::string tooLong;  // 50 characters the edit takes, 150 bytes a name cannot hold
+  for (int i = 0; i < 50; ++i) tooLong += "宏";
+  const Rename renames[] = {{"   ", "macro_2", {}},
+                            {"MACRO_1", "macro_2", {"message_text_5"}},
+                            {tooLong, "macro_2", {"message_text_33"}},
+                            {"Jump", "Jump", {}}};
   for (const Rename& r : renames) {
     SCOPED_TRACE(r.text);
     m_messages.clear();
     edit->SetText(r.text);
     Click("macro_btn_name_edit");
     EXPECT_EQ(names->GetItemText(1), r.shown);
-    EXPECT_EQ(m_messages, r.refused ? std::vector<std::string>{"message_text_5"} : std::vector<std::string>{});
+    EXPECT_EQ(m_messages, r.messages);
   }
   EXPECT_EQ(edit->GetText(), "");
   EXPECT_EQ(Editor().Names(), (std::vector<std::string>{"macro_1", "Jump"}));
