@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ui/display_pixels.h"
+
 namespace tarn {
 namespace {
 
@@ -86,7 +88,7 @@ bool CWindowInputCapture::eventFilter(QObject* watched, QEvent* event) {
       input.button = ButtonOfQt(mouse->button());
       if (input.button == InputButton::None) return false;
       input.press = event->type() != QEvent::MouseButtonRelease;
-      const QPoint global = mouse->globalPosition().toPoint();
+      const QPoint global = ToDisplayPixels(mouse->globalPosition().toPoint());
       input.hasPoint = true;
       input.x = global.x();
       input.y = global.y();

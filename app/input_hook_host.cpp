@@ -5,6 +5,7 @@
 #include <QEvent>
 
 #include "app/input_capture_window.h"
+#include "ui/display_pixels.h"
 #include "ui/post_to_thread.h"
 
 namespace tarn {
@@ -26,10 +27,13 @@ CInputHookHost::CInputHookHost(CDeviceHook::CaptureFactory factory, IClock& cloc
              }) {
   m_hook.SetClock(clock);
   m_hook.SetPointerSource([](int* x, int* y) {
-    const QPoint at = QCursor::pos();
+    const QPoint at = ToDisplayPixels(QCursor::pos());
     *x = at.x();
     *y = at.y();
     return true;
+  });
+  m_hook.SetOwnWindowTest([this](int x, int y) {
+    return m_window != nullptr && ToDisplayPixels(m_window->frameGeometry()).contains(x, y);
   });
   // The capture thread gives the keyboard back when this stops beating.
   m_beat.setInterval(1000);

@@ -138,6 +138,10 @@ void CDeviceHook::DeliverOne(const InputEvent& event) {
       return;
     }
     case InputKind::Button: {
+      if (m_nMode == kHookSingleKey && event.press && event.hasPoint && m_ownWindow && !m_ownWindow(event.x, event.y)) {
+        EndHooks(CaptureEnd::Deactivated);
+        return;
+      }
       if (!m_bMouse) return;
       HookMouse mouse;
       mouse.message = MouseMessageOf(event.button, event.press, &mouse.xButton);

@@ -60,7 +60,8 @@ class CDeviceHook {
   using CaptureFactory = std::function<std::unique_ptr<IInputCapture>()>;
   // Runs a function later on the UI thread.
   using Post = std::function<void(std::function<void()>)>;
-  // The pointer's screen point, for backends that do not report it.
+  // The pointer's screen point in the display's own pixels, for backends
+  // that do not report it.
   using PointerSource = std::function<bool(int* x, int* y)>;
 
   CDeviceHook(CaptureFactory factory, Post post);
@@ -86,6 +87,13 @@ class CDeviceHook {
   CaptureBackend Backend() const;
   bool HoldsGrab() const;
   void SetPointerSource(PointerSource source) { m_pointer = std::move(source); }
+  // Whether a point (the display's own pixels) lies on the program's window.
+  // A key capture ends (CaptureEnd::Deactivated) at a button pressed
+  // elsewhere, where a capture reports the point: a keyboard grab leaves
+  // the window without the activation, so no loss of it tells that the user
+  // went on to another program.
+  using OwnWindowTest = std::function<bool(int x, int y)>;
+  void SetOwnWindowTest(OwnWindowTest test) { m_ownWindow = std::move(test); }
   // The clock the captures stamp events with, so that a recording's start
   // and its events are measured alike.
   void SetClock(IClock& clock) { m_pClock = &clock; }
@@ -102,6 +110,7 @@ class CDeviceHook {
   CaptureFactory m_factory;
   Post m_post;
   PointerSource m_pointer;
+  OwnWindowTest m_ownWindow;
   IClock* m_pClock = &SystemClock();
   std::unique_ptr<IInputCapture> m_capture;
   std::shared_ptr<CInputEventQueue> m_queue;

@@ -33,7 +33,9 @@ struct InputEvent {
   bool press = false;
   uint16_t key = 0;  // Linux input key code (evdev KEY_*)
   InputButton button = InputButton::None;
-  bool hasPoint = false;  // screen point of the pointer, where the backend knows it
+  // The pointer's screen point where the backend knows it, in the display
+  // server's own pixels (not a scaled toolkit's coordinates).
+  bool hasPoint = false;
   int x = 0;
   int y = 0;
   uint32_t tick = 0;  // stamped on the capture thread

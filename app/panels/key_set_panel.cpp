@@ -292,6 +292,14 @@ void CKeySetPanel::StartCapture() {
   if (!why.empty()) ShowMessage(why);
 }
 
+void CKeySetPanel::OnHookEnded(CaptureEnd why) {
+  EndCapture();
+  // Gone to another program: the field gives up the focus, or the window,
+  // active again, would hand it back and start another capture.
+  if (why != CaptureEnd::Deactivated) return;
+  if (CControlUI* field = Find(kKeyTextEdit)) field->GetWidget()->clearFocus();
+}
+
 void CKeySetPanel::EndCapture() {
   // Called from the watcher's own event filter too.
   if (m_clickOutside != nullptr) m_clickOutside.release()->deleteLater();

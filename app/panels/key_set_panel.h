@@ -72,7 +72,7 @@ class CKeySetPanel : public CPanel, public IHookTarget {
   // ---- IHookTarget: key capture ----
   void OnHookKey(int mode, const HookKey& key) override;
   void OnHookMouse(int mode, const HookMouse& mouse) override {}
-  void OnHookEnded(CaptureEnd why) override { EndCapture(); }
+  void OnHookEnded(CaptureEnd why) override;
 
  private:
   CControlUI* Find(const char* name) const;

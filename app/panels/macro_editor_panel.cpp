@@ -18,6 +18,7 @@
 #include "ui/basic_controls.h"
 #include "ui/controls/redio_macro_button.h"
 #include "ui/dialog_builder.h"
+#include "ui/display_pixels.h"
 #include "ui/input_controls.h"
 #include "ui/list_control.h"
 #include "ui/menu_window.h"
@@ -584,9 +585,9 @@ void CMacroEditorPanel::ShowCaptureText(const std::string& textId) {
 
 ScreenRect CMacroEditorPanel::StopButtonRect() const {
   if (m_pStop == nullptr || !m_pStop->isVisible()) return {};
-  const QWidget* button = m_pStop;
-  const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
-  return ScreenRect{topLeft.x(), topLeft.y(), topLeft.x() + button->width(), topLeft.y() + button->height()};
+  // In the display's pixels, as the captured clicks are.
+  const QRect area = ToDisplayPixels(QRect(m_pStop->mapToGlobal(QPoint(0, 0)), m_pStop->size()));
+  return ScreenRect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
 void CMacroEditorPanel::OnHookKey(int, const HookKey& key) {

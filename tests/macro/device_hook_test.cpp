@@ -180,6 +180,27 @@ TEST_F(DeviceHookTest, KeyCaptureModeKeepsKeysAndGetsNoButtons) {
   EXPECT_EQ(client.WaitForPresses(1), 1);
 }
 
+// The keyboard grab leaves the program's window inactive; a press on another
+// program is then what tells that the user went on, and the desktop gets its
+// keyboard back at once.
+TEST_F(DeviceHookTest, KeyCaptureEndsAtAButtonPressedOnAnotherProgram) {
+  m_hook.SetOwnWindowTest([](int x, int y) { return x >= 0 && x < 200 && y >= 0 && y < 100; });
+  ASSERT_TRUE(Install(kHookSingleKey));
+  m_server.MoveTo(150, 50);  // on the program's own window
+  m_server.Button(1, true);
+  m_server.Button(1, false);
+  m_server.Tap(KEY_C);
+  ASSERT_TRUE(m_ui.PumpUntil([&] { return m_target.keys >= 2; }));
+  EXPECT_TRUE(m_hook.IsInstalled());
+  m_server.MoveTo(400, 300);
+  m_server.Button(1, true);
+  ASSERT_TRUE(m_ui.PumpUntil([&] { return !m_hook.IsInstalled(); }));
+  EXPECT_EQ(m_target.ended, CaptureEnd::Deactivated);
+  EXPECT_EQ(m_target.buttons, 0);
+  EXPECT_FALSE(m_server.KeyboardGrabbedElsewhere());
+  m_server.Button(1, false);
+}
+
 TEST_F(DeviceHookTest, AFailedStartInstallsNothingAndSaysWhy) {
   m_display = ":4097";
   std::string why;

@@ -384,6 +384,8 @@ TEST_F(KeySetPanelTest, CaptureTakesPressesOnlyWhileTheKeyFieldHasTheFocus) {
   const std::function<void()> leaves[] = {
       [&] { Notify("killfocus", "keyset_keyboard_text_edit"); },
       [&] { QTest::mouseClick(Control<CControlUI>("keyset_layout")->GetWidget(), Qt::LeftButton); },
+      // A press on another program, as an X capture reports it.
+      [&] { m_hook->Hook().EndHooks(CaptureEnd::Deactivated); },
   };
   for (const auto& leave : leaves) {
     Notify("setfocus", "keyset_keyboard_text_edit");
