@@ -256,7 +256,10 @@ void CUpdateEngine::CheckRow(size_t index, const CStopEvent& stop, bool& unreach
     record.strNewVersion.clear();
   }
   record.strName = row.strDisplayName;
-  record.strLocalFile = m_config.downloadFolder + row.strDisplayName + ".exe";
+  // Without a folder of its own (one that could not be made private) there
+  // is nowhere to put the file: never the working folder.
+  const std::string& folder = m_config.downloadFolder;
+  record.strLocalFile = !folder.empty() && folder[0] == '/' ? folder + row.strDisplayName + ".exe" : std::string();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     SetStatus(record, status);
@@ -294,8 +297,13 @@ void CUpdateEngine::DownloadThread(const CStopEvent& stop) {
         m_state.nState = kUpdateUpdating;
         url = record.strDownloadUrl;
         file = record.strLocalFile;
+        if (file.empty()) {
+          DebugOutput("更新：没有可下载到的文件夹\n");
+          SetStatus(record, kUpdateFailed);
+        }
       }
       Changed();
+      if (file.empty()) continue;
       auto progress = [this, i](double total, double done, void*) {
         bool changed = false;
         {

@@ -321,6 +321,22 @@ TEST_F(UpdateEngineTest, FailedDownloadsCanBeChosenAgain) {
   EXPECT_EQ(test::InstallerRuns(m_ranFile), 1);
 }
 
+TEST_F(UpdateEngineTest, WithoutAFolderOfItsOwnNothingIsFetchedOrRun) {
+  // The cache folder could not be made private: the file has nowhere to go,
+  // and never goes to the working folder.
+  Serve("QUVEX_1_ZT3K1_Tarn_1", Offer("Tarn", "0104", "1.0.4", Installer(0, "1 0")));
+  UpdateEngineConfig config = Config(m_server.Url("/"));
+  config.downloadFolder.clear();
+  m_engine = std::make_unique<CUpdateEngine>(config);
+  m_engine->Start(KeyboardAndApp(0x0103, 0));
+  ASSERT_TRUE(WaitForCheck());
+  EXPECT_EQ(m_engine->Snapshot().records[0].strLocalFile, "");
+  m_engine->Confirm();
+  ASSERT_TRUE(WaitForRow(0, kUpdateFailed));
+  for (const auto& request : m_server.Requests()) EXPECT_EQ(request.target, "/updates");
+  EXPECT_EQ(test::InstallerRuns(m_ranFile), 0);
+}
+
 TEST_F(UpdateEngineTest, CloseIsRefusedWhileDownloadingAndStopIsPrompt) {
   Serve("QUVEX_1_ZT3K1_Tarn_1", Offer("Tarn", "0104", "1.0.4", Installer(0, "1 0")));
   ScriptedReply stalled = Reply(200, "never sent");
