@@ -1,6 +1,7 @@
 #include "device/hid_node.h"
 
 #include "device/hid_report_descriptor.h"
+#include "device/hidraw_sysfs.h"
 #include "platform/clock.h"
 
 #include <fcntl.h>
@@ -99,6 +100,7 @@ std::shared_ptr<CHidNode> CHidNode::Acquire(const std::string& name, bool needWr
       ::close(fd);
       return nullptr;
     }
+    info.versionNumber = HidrawReleaseNumber(kHidrawClassFolder, name);
   } else {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);

@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "device/hid_node_source.h"
 #include "device/hid_path.h"
 #include "device/hid_report_descriptor.h"
+#include "device/hidraw_sysfs.h"
 
 namespace tarn {
 namespace {
@@ -59,12 +59,8 @@ bool CHidScanner::ReadNode(const std::string& name, const std::string& token, Ca
   unsigned bus = 0, vid = 0, pid = 0, seq = 0;
   if (std::sscanf(token.c_str(), "%x:%x:%x.%x", &bus, &vid, &pid, &seq) != 4) return false;
   int interfaceNumber = -1;
-  // The kernel links "device" relatively ("../../../0003:320F:5055.000A"):
-  // only the resolved path shows the USB interface, the HID device's parent
-  // folder (".../1-1:1.1/0003:320F:5055.000A").
-  if (char* resolved = ::realpath((m_strSysfs + "/" + name + "/device").c_str(), nullptr)) {
-    std::string device(resolved);
-    std::free(resolved);
+  // The USB interface is the HID device's parent folder, "1-1:1.1".
+  if (const std::string device = HidrawDeviceFolder(m_strSysfs, name); !device.empty()) {
     size_t slash = device.find_last_of('/');
     if (slash != std::string::npos) {
       const std::string parent = BaseName(device.substr(0, slash));
