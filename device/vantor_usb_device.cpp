@@ -306,6 +306,9 @@ CVantorUSBDevice::LinkSwitch CVantorUSBDevice::SwitchLink(const std::string& pat
       channel.SetLinkMode(wasReceiver ? 1 : 2);
       // The cable is gone: its link holds nothing but a dead node.
       if (!wasReceiver) channel.m_hidWired.CloseHidDevice();
+    } else if (wasReceiver && channel.m_hidReceiver.IsOpen()) {
+      channel.m_bOpen = 1;
+      return LinkSwitch::StaysOnReceiver;
     }
   }
   if (!opened) {

@@ -198,7 +198,9 @@ class CVantorUSBDevice {
   // link in use to the other one at `path`. The old link is closed; the
   // device greets the new one (OnLinkSwitched). Lost when the other link
   // cannot be opened (the channel is then closed).
-  enum class LinkSwitch { Lost, ToCable, ToReceiver, ToSilentReceiver };
+  // StaysOnReceiver: the cable's node could not be opened (yet); the
+  // receiver link it was to replace goes on.
+  enum class LinkSwitch { Lost, ToCable, ToReceiver, ToSilentReceiver, StaysOnReceiver };
   LinkSwitch SwitchLink(const std::string& path);
   void CloseCommandLinks();
   bool OpenNotificationLink(bool receiver, const std::string& path);

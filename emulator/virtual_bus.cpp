@@ -58,6 +58,11 @@ CVirtualBus::~CVirtualBus() {
 
 std::string CVirtualBus::NodeName(const std::string& name) const { return m_prefix + name; }
 
+void CVirtualBus::RefuseOpens(const std::string& name, int times) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_refusals[NodeName(name)] = times;
+}
+
 std::string CVirtualBus::Plug(const std::string& name, std::shared_ptr<CVirtualHidDevice> device) {
   std::string node = NodeName(name);
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -150,6 +155,11 @@ int CVirtualBus::OpenNode(std::string_view name, HidNodeInfo& info) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(std::string(name));
     if (it == m_devices.end()) return -1;
+    auto refused = m_refusals.find(it->first);
+    if (refused != m_refusals.end() && refused->second > 0) {
+      --refused->second;
+      return -1;
+    }
     device = it->second;
   }
   info = device->Info();

@@ -28,6 +28,9 @@ class CVirtualBus : public IHidNodeSource {
   std::string Plug(const std::string& name, std::shared_ptr<CVirtualHidDevice> device);
   // The device vanishes: its connections close.
   void Unplug(const std::string& name);
+  // The next `times` opens of the device's node fail, as a node just
+  // plugged in does until udev has given it to the user.
+  void RefuseOpens(const std::string& name, int times);
   std::string NodeName(const std::string& name) const;
 
   std::vector<HidNodeListing> ListNodes() override;
@@ -58,6 +61,7 @@ class CVirtualBus : public IHidNodeSource {
   const std::string m_strVirtualDir;
   mutable std::mutex m_mutex;
   std::map<std::string, std::shared_ptr<CVirtualHidDevice>> m_devices;  // by node name
+  std::map<std::string, int> m_refusals;                                // by node name
   // What each served socket said when it last greeted, and the file it
   // said it through. A slow greeting keeps it listed, so a busy server is
   // not taken for an unplugged one; while the file stays the same, its

@@ -67,11 +67,20 @@ void CDeviceDiscovery::Stop() {
 void CDeviceDiscovery::Hold(bool hold) { m_bHeld = hold; }
 
 void CDeviceDiscovery::NoteOpenFailed(const std::string& path) {
+  std::lock_guard<std::mutex> lock(m_retryMutex);
   m_retryAfter[path] = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRetryOpenMs);
   ++m_failedPaths[path];
 }
 
-bool CDeviceDiscovery::IsRetry(const std::string& path) const { return m_failedPaths.count(path) != 0; }
+bool CDeviceDiscovery::IsRetry(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(m_retryMutex);
+  return m_failedPaths.count(path) != 0;
+}
+
+void CDeviceDiscovery::NoteOpened(const std::string& path) {
+  std::lock_guard<std::mutex> lock(m_retryMutex);
+  m_failedPaths.erase(path);
+}
 
 void CDeviceDiscovery::Loop(const CStopEvent& stop) {
   // A pass starts 1 ms after the stop event was looked at and sleeps
@@ -123,10 +132,13 @@ void CDeviceDiscovery::RunPass(const CStopEvent& stop) {
       identity.Collection = GetCollectionFromPath(entry.path);
       identity.Interface = GetInterfaceFromPath(entry.path);
       if (!m_list.IsKnownAndFree(identity)) continue;
-      auto retry = m_retryAfter.find(entry.path);
-      if (retry != m_retryAfter.end()) {
-        if (now < retry->second) continue;
-        m_retryAfter.erase(retry);
+      {
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        auto retry = m_retryAfter.find(entry.path);
+        if (retry != m_retryAfter.end()) {
+          if (now < retry->second) continue;
+          m_retryAfter.erase(retry);
+        }
       }
       identity.VendorId = entry.vendorId;
       identity.ProductId = entry.productId;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,14 @@ class CDeviceDiscovery {
   void Hold(bool hold);
 
   // The UI thread could not open the row's link: the row is freed and its
-  // path tried again no sooner than kRetryOpenMs. Call during the hand-over.
+  // path tried again no sooner than kRetryOpenMs. Any thread (a link switch
+  // finds it out on the device's worker, after the hand-over).
   void NoteOpenFailed(const std::string& path);
   // Whether the found row is a retry of a path that failed before (the
-  // window is then not brought to the front again). Call during the hand-over.
+  // window is then not brought to the front again).
   bool IsRetry(const std::string& path) const;
-  // The path's link opened: a later failure is news again. Call during the hand-over.
-  void NoteOpened(const std::string& path) { m_failedPaths.erase(path); }
+  // The path's link opened: a later failure is news again.
+  void NoteOpened(const std::string& path);
 
   uint64_t Passes() const { return m_nPasses; }
   uint64_t DescriptorReads() const { return m_pScanner->DescriptorReads(); }
@@ -84,6 +86,7 @@ class CDeviceDiscovery {
   void CloseProbe(size_t row);
   bool ProbeSaysGone(size_t row);
   std::vector<int> m_pendingLost;     // lost rows the UI could not take yet
+  mutable std::mutex m_retryMutex;  // guards the two maps below
   std::map<std::string, std::chrono::steady_clock::time_point> m_retryAfter;  // by path
   std::map<std::string, int> m_failedPaths;  // paths that failed to open (for IsRetry)
 };

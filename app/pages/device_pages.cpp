@@ -306,6 +306,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
           }
         }
       } else if (CKnownDeviceList::IsCableType(r.DeviceType)) {
+        if (discovery) bringToFront = !discovery->IsRetry(r.Path);
         SwitchLink(row);
       }
     } else {
@@ -316,9 +317,19 @@ struct CDevicePages::Impl : public IDiscoveryHost {
         CVantorUSBDevice* device = record.page ? record.page->GetDevice() : nullptr;
         if (!device || device->IsNotificationLinkOpen(receiver)) continue;
         const DeviceIdentity& id = device->m_identity;
-        if (id.VendorId == compare.VendorId && id.ProductId == compare.ProductId &&
-            id.DeviceType == compare.DeviceType)
-          device->OpenNotificationLink(receiver, r.Path);
+        if (id.VendorId != compare.VendorId || id.ProductId != compare.ProductId ||
+            id.DeviceType != compare.DeviceType)
+          continue;
+        if (device->OpenNotificationLink(receiver, r.Path)) {
+          if (discovery) discovery->NoteOpened(r.Path);
+        } else {
+          // A node just plugged in may not be the user's yet (udev has not
+          // applied its rule): freed, so discovery tries it again.
+          DebugOutputF("设备打开失败: %s", r.Path.c_str());
+          if (discovery) discovery->NoteOpenFailed(r.Path);
+          list.FreeRow(row);
+        }
+        break;
       }
     }
     UpdateNoDevice();
@@ -381,8 +392,19 @@ struct CDevicePages::Impl : public IDiscoveryHost {
           const bool wasReceiver = device->m_cmdChannel.IsReceiverMode();
           return static_cast<int>(device->SwitchLink(wasReceiver ? rowPath : partnerPath));
         },
-        [this, alive = QPointer<QObject>(context.get()), pageRow](int result) {
-          if (alive) OnLinkSwitched(pageRow, static_cast<CVantorUSBDevice::LinkSwitch>(result));
+        [this, alive = QPointer<QObject>(context.get()), pageRow, row, rowPath](int result) {
+          if (!alive) return;
+          const auto outcome = static_cast<CVantorUSBDevice::LinkSwitch>(result);
+          if (outcome == CVantorUSBDevice::LinkSwitch::StaysOnReceiver) {
+            // The cable's node is not the user's yet (udev has not applied
+            // its rule): freed, so discovery offers it again.
+            DebugOutputF("设备打开失败: %s", rowPath.c_str());
+            if (discovery) discovery->NoteOpenFailed(rowPath);
+            if (list.IsValidRow(row) && list.Row(static_cast<size_t>(row)).Path == rowPath) list.FreeRow(row);
+            return;
+          }
+          if (outcome == CVantorUSBDevice::LinkSwitch::ToCable && discovery) discovery->NoteOpened(rowPath);
+          OnLinkSwitched(pageRow, outcome);
         });
   }
 
@@ -407,6 +429,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
           entry->StartReceiverWatch(kFirstReceiverWatchMs);
         }
         break;
+      case CVantorUSBDevice::LinkSwitch::StaysOnReceiver: break;
       case CVantorUSBDevice::LinkSwitch::ToCable:
         if (entry) {
           entry->StopEntryTimer(kTimerReceiverLink);

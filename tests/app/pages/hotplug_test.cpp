@@ -18,7 +18,7 @@ namespace {
 using emu::KeyboardLink;
 
 enum class Act { PlugCable, PlugReceiver, UnplugCable, UnplugReceiver, KeyboardOff, KeyboardOn, VanishOnNextCommand,
-                 PlugInterface2, ReplugCable, Expect };
+                 PlugInterface2, ReplugCable, PlugCableNotReady, Expect };
 
 // What the user and the main window see, and the links behind it.
 struct State {
@@ -29,6 +29,7 @@ struct State {
   bool shown = false;  // the keyboard's entry is shown and selected
   bool connected = false;  // the heartbeat ran OnDeviceConnected (the light thread runs)
   bool cableNodeUsed = false;  // the cable node now plugged in was spoken to
+  bool notifying = false;  // the notification link of the link in use is open
 };
 
 struct Step {
@@ -83,7 +84,8 @@ struct HotplugFixture {
            entry->IsSelected() == s.shown && w.NoDeviceShown() == !s.shown &&
            w.Tab("device_switch")->GetCurSel() == page && w.Tab("device_power_switch")->GetCurSel() == page &&
            (!s.connected || kb->IsLightThreadRunning()) && (w.pages->CurrentDevice() == kb) == s.shown &&
-           (!s.cableNodeUsed || keyboard.Node(KeyboardLink::Cable)->RequestCount() > 0);
+           (!s.cableNodeUsed || keyboard.Node(KeyboardLink::Cable)->RequestCount() > 0) &&
+           (!s.notifying || kb->IsNotificationLinkOpen(kb->m_cmdChannel.IsReceiverMode()));
   }
 
   void Run(const Step& step) {
@@ -96,6 +98,10 @@ struct HotplugFixture {
         keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");
         break;
       case Act::UnplugReceiver: keyboard.Unplug(KeyboardLink::Receiver); break;
+      case Act::PlugCableNotReady:  // its node is not the user's until udev has applied its rule
+        bus.RefuseOpens("kb-cable", 2);
+        keyboard.Plug(bus, KeyboardLink::Cable, "kb-cable");
+        break;
       case Act::KeyboardOff: keyboard.WithFirmware([](emu::CKeyboardFirmware& f) { f.SetKeyboardOn(false); }); break;
       case Act::KeyboardOn: keyboard.WithFirmware([](emu::CKeyboardFirmware& f) { f.SetKeyboardOn(true); }); break;
       case Act::VanishOnNextCommand: keyboard.Node(KeyboardLink::Cable)->InjectFault(emu::Fault::Vanish); break;
@@ -126,6 +132,8 @@ const State kCable{true, false, true, false, true, true};
 const State kCableWithReceiver{true, true, true, false, true, false};
 const State kReceiver{false, true, true, true, true, false};
 const State kReceiverHidden{false, true, true, true, false, false};
+const State kCableNotifying{true, false, true, false, true, true, true, true};
+const State kCableWithReceiverNotifying{true, true, true, false, true, false, false, true};
 
 TEST(Hotplug, Scenarios) {
   const Scenario scenarios[] = {
@@ -143,6 +151,11 @@ TEST(Hotplug, Scenarios) {
       {"replug within a pass", {Do(Act::PlugCable), Expect(kCableUsed), Do(Act::ReplugCable), Expect(kCableUsed)}},
       {"vanishing in OnDeviceConnected", {Do(Act::PlugCable), Do(Act::VanishOnNextCommand), Expect(kNone)}},
       {"enumeration empty", {Expect(kNone)}},
+      // A node is root's for a moment after it appears: both its links are
+      // tried again, and a receiver in use is kept meanwhile.
+      {"cable node not ready at first", {Do(Act::PlugCableNotReady), Expect(kCableNotifying)}},
+      {"cable node not ready while on the receiver",
+       {Do(Act::PlugReceiver), Expect(kReceiver), Do(Act::PlugCableNotReady), Expect(kCableWithReceiverNotifying)}},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.name);
