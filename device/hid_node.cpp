@@ -296,7 +296,9 @@ bool CHidNode::Write(const uint8_t* data, size_t length, int64_t timeoutMs, int 
     if (n >= 0) return false;  // a short write cannot be a whole report
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      if (errno == EPIPE || errno == ENODEV || errno == ECONNRESET) {
+      // A socket's peer has gone with EPIPE; a hidraw node only with ENODEV,
+      // its EPIPE is a device that refused this one report (a stall).
+      if (errno == ENODEV || (!m_bHidraw && (errno == EPIPE || errno == ECONNRESET))) {
         std::lock_guard<std::mutex> lock(m_mutex);
         MarkGoneLocked();
       }
