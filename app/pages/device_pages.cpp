@@ -268,6 +268,15 @@ struct CDevicePages::Impl : public IDiscoveryHost {
     if (::access(node.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) permissionHint = true;
   }
 
+  // The row's node could not be opened; one just plugged in is not the
+  // user's until udev has applied its rule. The row is freed (unless it was
+  // taken again meanwhile), so discovery offers it again a little later.
+  void RetryLater(int row, const std::string& path) {
+    DebugOutputF("设备打开失败: %s", path.c_str());
+    if (discovery) discovery->NoteOpenFailed(path);
+    if (list.IsValidRow(row) && list.Row(static_cast<size_t>(row)).Path == path) list.FreeRow(row);
+  }
+
   void Found(int row) {
     if (!list.IsValidRow(row)) return;
     const DeviceIdentity r = list.Row(static_cast<size_t>(row));
@@ -295,14 +304,9 @@ struct CDevicePages::Impl : public IDiscoveryHost {
             }
             if (record->entry) record->entry->StartConnect();
           } else {
-            // Freed, so discovery tries it again a little later.
-            DebugOutputF("设备打开失败: %s", r.Path.c_str());
             NotePermission(r.Path);
-            if (discovery) {
-              bringToFront = !discovery->IsRetry(r.Path);
-              discovery->NoteOpenFailed(r.Path);
-            }
-            list.FreeRow(row);
+            if (discovery) bringToFront = !discovery->IsRetry(r.Path);
+            RetryLater(row, r.Path);
           }
         }
       } else if (CKnownDeviceList::IsCableType(r.DeviceType)) {
@@ -323,11 +327,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
         if (device->OpenNotificationLink(receiver, r.Path)) {
           if (discovery) discovery->NoteOpened(r.Path);
         } else {
-          // A node just plugged in may not be the user's yet (udev has not
-          // applied its rule): freed, so discovery tries it again.
-          DebugOutputF("设备打开失败: %s", r.Path.c_str());
-          if (discovery) discovery->NoteOpenFailed(r.Path);
-          list.FreeRow(row);
+          RetryLater(row, r.Path);
         }
         break;
       }
@@ -396,11 +396,7 @@ struct CDevicePages::Impl : public IDiscoveryHost {
           if (!alive) return;
           const auto outcome = static_cast<CVantorUSBDevice::LinkSwitch>(result);
           if (outcome == CVantorUSBDevice::LinkSwitch::StaysOnReceiver) {
-            // The cable's node is not the user's yet (udev has not applied
-            // its rule): freed, so discovery offers it again.
-            DebugOutputF("设备打开失败: %s", rowPath.c_str());
-            if (discovery) discovery->NoteOpenFailed(rowPath);
-            if (list.IsValidRow(row) && list.Row(static_cast<size_t>(row)).Path == rowPath) list.FreeRow(row);
+            RetryLater(row, rowPath);
             return;
           }
           if (outcome == CVantorUSBDevice::LinkSwitch::ToCable && discovery) discovery->NoteOpened(rowPath);
