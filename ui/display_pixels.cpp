@@ -11,21 +11,23 @@ const QScreen* ScreenOf(const QPoint& point) {
   return QGuiApplication::primaryScreen();
 }
 
+QPoint OnScreen(const QScreen& screen, const QPoint& point) {
+  const QPoint origin = screen.geometry().topLeft();
+  return origin + (QPointF(point - origin) * screen.devicePixelRatio()).toPoint();
+}
+
 }  // namespace
 
 QPoint ToDisplayPixels(const QPoint& point) {
   const QScreen* screen = ScreenOf(point);
-  if (screen == nullptr) return point;
-  const QPoint origin = screen->geometry().topLeft();
-  return origin + (QPointF(point - origin) * screen->devicePixelRatio()).toPoint();
+  return screen != nullptr ? OnScreen(*screen, point) : point;
 }
 
 QRect ToDisplayPixels(const QRect& rect) {
   // Measured on the screen of its top-left corner, as the toolkit places it.
   const QScreen* screen = ScreenOf(rect.topLeft());
   if (screen == nullptr) return rect;
-  const qreal ratio = screen->devicePixelRatio();
-  return QRect(ToDisplayPixels(rect.topLeft()), (QSizeF(rect.size()) * ratio).toSize());
+  return QRect(OnScreen(*screen, rect.topLeft()), (QSizeF(rect.size()) * screen->devicePixelRatio()).toSize());
 }
 
 }  // namespace tarn
